@@ -75,11 +75,11 @@ std::string absolute_path(const std::string& path) {
 }
 
 std::string complete_path(const std::string& name, const std::string& default_dir, const std::string& default_ext) {
-  if (has_wildcard(name)) return name;
   std::string n = name;
   const std::string ext = extension_of(n);
-  if (ext.empty() && !n.empty() && n.back() != '/') n += default_ext;
-  else if (ext == ".*") n = replace_extension(n, default_ext);
+  if (ext == ".*") n = replace_extension(n, "");  // ".*" stands for the default extension
+  if (has_wildcard(n)) return name;
+  if (extension_of(n).empty() && !n.empty() && n.back() != '/') n += default_ext;
   if (!n.empty() && n.front() == '/') return normalise(n);
   const std::string base = default_dir.empty() ? current_directory() : absolute_path(default_dir);
   return normalise(append_slash(base) + n);
