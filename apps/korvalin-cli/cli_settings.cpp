@@ -9,6 +9,7 @@
 
 #include "cli_commands.h"
 #include "fit/setting_file.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/configuration.h"
 #include "shell/report_message.h"
@@ -55,6 +56,9 @@ nlohmann::json settings_json(const shell::Configuration& c, const shell::Configu
         {"weightline", int(c.weight_line)}}},
       {"quality control", {{"degreeofpol", c.degree_of_pol}, {"residual", c.qa_residual}, {"grid", int(c.qa_grid)}}},
       {"printing", {{"printerport", c.printer_port}}},
+      {"printer_device", platform::printer_port_target(c.printer_port).empty()
+                             ? json(nullptr)
+                             : json(platform::printer_port_target(c.printer_port))},
       {"technical", {{"win3x", int(c.win3x)}}},
       {"bmp colors", palette},
       {"fit_settings",
@@ -103,7 +107,9 @@ void print_text(const shell::Configuration& c, const shell::ConfigurationRead& r
   static const char* const residual_names[] = {"none", "chi", "difference"};
   std::printf("[quality control]\n  degreeofpol = %d\n  residual = %s\n  grid = %s\n", c.degree_of_pol,
               residual_names[c.qa_residual], on_off(c.qa_grid));
-  std::printf("[printing]\n  printerport = LPT%d\n", c.printer_port);
+  const std::string device = platform::printer_port_target(c.printer_port);
+  std::printf("[printing]\n  printerport = LPT%d (%s)\n", c.printer_port,
+              device.empty() ? "port not present" : device.c_str());
   std::printf("[technical]\n  win3x = %s\n", on_off(c.win3x));
   std::printf("[bmp colors]\n");
   for (int i = 0; i < 16; ++i)

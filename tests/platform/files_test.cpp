@@ -105,7 +105,7 @@ TEST(PrinterStreams, AbsentPortsAndBadModesFail) {
 }
 
 TEST(PrinterStreams, FailingPortAsksTheHookAndStopsOnCancel) {
-  if (!platform::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScopedEnv env("KORVALIN_LPT2", "/dev/full");
   std::vector<std::pair<int, int>> calls;
   int answers = 2;  // retry once, then cancel
