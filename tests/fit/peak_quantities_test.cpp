@@ -40,6 +40,13 @@ TEST(PeakShape, WithoutSkewAreaAndWidthsAreTheGaussianOnes) {
   EXPECT_NEAR(f.right, 0.5 * 1.66511 * 2.0, 1e-4);
   // Only the amplitude's uncertainty reaches the maximum: sigma(H)*max/H.
   EXPECT_NEAR(f.maximum_sigma, 12.0, 1e-9);
+  // Fwidth: the relative FWHM uncertainty, and at each crossing half the
+  // maximum's uncertainty over the slope there: the parabola's f1, a central
+  // difference over FWHM/8 either side.
+  const double a = 0.5 * 1.66511 * 2.0, h = 1.66511 * 2.0 / 8.0;
+  const double slope = (fit::peak_profile(m, 0, a - h) - fit::peak_profile(m, 0, a + h)) / (2.0 * h);
+  const double expected = std::sqrt(0.05 * 0.05 + 1.3 * 2.0 * std::pow(0.5 * 12.0 / slope, 2));
+  EXPECT_NEAR(f.fwidth_sigma, expected, 1e-3 * expected);
 }
 
 TEST(PeakShape, AreaAndCentroidAreTheMomentsOfTheProfile) {
