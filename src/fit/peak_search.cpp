@@ -1,0 +1,170 @@
+#include "fit/peak_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace fit {
+
+namespace {
+
+constexpr double wide_filter_below = 4.0;  // search sigma below which the side windows are 2*hw wide
+constexpr int fitted_region_span = 160;    // channels of the largest automatically sized region
+constexpr int max_window = 200;            // bound on the widened window, channels
+constexpr double dip_sigmas = 2.0;         // dip between two maxima that makes them two peaks, in sqrt(counts)
+
+// Running sums of the counts of the selected half: sum(a..b) in O(1).
+class CountSums {
+ public:
+  explicit CountSums(const spectrum::Spectrum& s) : s_(s), last_(s.channels - 1) {
+    prefix_.resize(static_cast<std::size_t>(std::max(s.channels, 0)) + 1, 0);
+    for (int c = 0; c <= last_; ++c)
+      prefix_[static_cast<std::size_t>(c) + 1] = prefix_[static_cast<std::size_t>(c)] + spectrum::channel_count(s, c);
+  }
+  // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
+  std::int64_t sum(int a, int b) const {
+    a = std::max(a, 0);
+    b = std::min(b, last_);
+    if (b < a) return 0;
+    return prefix_[static_cast<std::size_t>(b) + 1] - prefix_[static_cast<std::size_t>(a)];
+  }
+  double count(int c) const { return c >= 0 && c <= last_ ? spectrum::channel_count(s_, c) : 0.0; }
+  int last() const { return last_; }
+
+ private:
+  const spectrum::Spectrum& s_;
+  int last_;
+  std::vector<std::int64_t> prefix_;
+};
+
+double significance(const CountSums& sums, int l, int hw, const SearchFilter& f) {
+  const double t = static_cast<double>(sums.sum(l, l + hw - 1));
+  const double side = static_cast<double>(sums.sum(l - f.side, l - 1) + sums.sum(l + hw, l + hw + f.side - 1));
+  const double k = f.weight;
+  const double v = std::max(k * k * t + side, 1.0);
+  return (k * t - side) / std::sqrt(v);
+}
+
+// Channel where the width calibration reaches FWHM = hw + 0.5:
+// (hw + 0.5)^2 = a + b*c. Never reached without a rising calibration.
+double widening_channel(const WidthCalibration& w, int hw) {
+  if (!(w.b > 0.0)) return std::numeric_limits<double>::infinity();
+  const double f = hw + 0.5;
+  return (f * f - w.a) / w.b;
+}
+
+int argmax(const CountSums& sums, int a, int b) {
+  int best = a;
+  for (int c = a + 1; c <= b; ++c)
+    if (sums.count(c) > sums.count(best)) best = c;
+  return best;
+}
+
+}  // namespace
+
+SearchFilter search_filter(double search_sigma, int hw) {
+  if (search_sigma < wide_filter_below) return {2 * hw, 4, 2};
+  return {hw, 2, 1};
+}
+
+double window_significance(const spectrum::Spectrum& s, int l, int hw, const SearchFilter& f) {
+  return significance(CountSums(s), l, hw, f);
+}
+
+SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& width, const SearchRequest& request) {
+  SearchResult out;
+  const CountSums sums(s);
+  const int last = sums.last();
+  int hw = std::clamp(request.hw, 1, max_window);
+  SearchFilter f = search_filter(request.sigma, hw);
+  int right_end = std::min(request.ir, last);
+  double next_widening = widening_channel(width, hw);
+  std::vector<int>& found = out.channels;
+
+  int l = request.il + std::max(hw, f.side);
+  for (;;) {
+    // Wider peaks at higher channels: widen the window where the calibration says so.
+    while (l >= next_widening && hw < max_window) {
+      ++hw;
+      f.side += f.step;
+      next_widening = widening_channel(width, hw);
+    }
+    const int l_end = std::min(right_end - 2 * hw + 1, last - hw - f.side + 1);
+    if (l > l_end) break;
+    if (!(significance(sums, l, hw, f) > request.sigma)) {
+      ++l;
+      continue;
+    }
+
+    // The highest channel of the window and half a window beyond it; on a rising
+    // edge the maximum follows the counts up to the top.
+    const int end = std::min(l + hw - 1 + hw / 2, last);
+    int m = argmax(sums, l, end);
+    const int climb_limit = std::min(l + 3 * hw, last);
+    if (m == end)
+      while (m < climb_limit && sums.count(m + 1) > sums.count(m)) ++m;
+
+    // A separate maximum near the window start, more than hw/2 before the
+    // highest channel and parted from it by a dip: two peaks.
+    int first_of_two = -1;
+    if (m - l > hw / 2) {
+      const int m1 = argmax(sums, l, m - hw / 2 - 1);
+      const double y1 = sums.count(m1);
+      const bool local_max = y1 >= sums.count(m1 - 1) && y1 > sums.count(m1 + 1);
+      double dip = y1;
+      for (int c = m1; c <= m; ++c) dip = std::min(dip, sums.count(c));
+      if (local_max && dip < y1 - dip_sigmas * std::sqrt(std::max(y1, 1.0))) first_of_two = m1;
+    }
+    if (first_of_two >= 0) found.push_back(first_of_two);
+    found.push_back(m);
+    if (found.size() == (first_of_two >= 0 ? 2u : 1u) && !request.fix)
+      right_end = std::min(right_end, found.front() - request.reach + fitted_region_span);
+    if (static_cast<int>(found.size()) > search_peak_limit) break;
+    l = m + hw;
+  }
+
+  if (static_cast<int>(found.size()) > search_peak_limit) {
+    out.cut = true;
+    if (request.fix) {
+      found.resize(search_peak_limit);
+    } else {
+      // Cut at the largest gap between neighbours among the first eleven.
+      std::size_t keep = 1;
+      int largest = -1;
+      for (std::size_t k = 0; k + 1 < found.size() && k < static_cast<std::size_t>(search_peak_limit); ++k) {
+        const int gap = found[k + 1] - found[k];
+        if (gap > largest) {
+          largest = gap;
+          keep = k + 1;
+        }
+      }
+      found.resize(keep);
+    }
+  }
+  out.right_end = right_end;
+  out.hw = hw;
+  return out;
+}
+
+TrimmedRegion trim_empty_edges(const spectrum::Spectrum& s, int il, int ir, int hw) {
+  const CountSums sums(s);
+  hw = std::max(hw, 1);
+  TrimmedRegion out{il, ir};
+  const auto mean = [&](int a) { return sums.sum(a, a + hw - 1) / hw; };  // integer mean
+  if (sums.count(il) <= hw) {
+    int w = il;
+    while (w + hw - 1 <= ir && mean(w) == 0) ++w;
+    if (w + hw - 1 > ir) return {il, il - 1};
+    out.il = w + hw / 2;
+  }
+  if (sums.count(ir) <= hw) {
+    int w = ir;  // window w-hw+1..w
+    while (w - hw + 1 >= out.il && mean(w - hw + 1) == 0) --w;
+    if (w - hw + 1 < out.il) return {il, il - 1};
+    out.ir = w - hw / 2;
+  }
+  return out;
+}
+
+}  // namespace fit

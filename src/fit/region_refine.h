@@ -1,0 +1,43 @@
+// Between two fit attempts of a region: peaks that the fit cannot tell apart are
+// merged, and a peak is added where the normalised residuals of the last
+// attempt show one. Positions are region channels 1..N.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "fit/least_squares.h"
+
+namespace fit {
+
+// A fitted peak as the refinement sees it.
+struct RefinePeak {
+  double position = 0.0;        // region channel
+  double position_sigma = 0.0;  // channels
+  double amplitude = 0.0;       // counts per channel
+};
+
+// Merges neighbours (in position order) whose distance is less than
+// sqrt(sigma_k^2 + sigma_k+1^2): the first keeps its position and sigma and
+// takes the sum of both amplitudes. Returns true when a peak went.
+bool merge_unseparated_peaks(std::vector<RefinePeak>& peaks);
+
+constexpr double residual_neighbour_weight = 2.0;  // centre window against its two neighbours
+constexpr double residual_wide_factor = 6.0;       // variance of 2*R_j - R_left - R_right, in hw
+constexpr double residual_min_distance = 1.5;      // channels: nearest a new peak may come to one fitted
+
+struct ResidualPeak {
+  bool found = false;
+  double position = 0.0;   // region channel
+  double amplitude = 0.0;  // y - f there, at least the channel's weight
+};
+
+// Searches the normalised residuals r(i) = (y - f)/sigma of the workspace's last
+// evaluation. A window of hw channels with sum R_j is a candidate when
+// R_j > sqrt(hw)*s_r and 2*R_j - R_(j-hw) - R_(j+hw) > sqrt(6*hw)*s_r (a missing
+// neighbour is replaced by the other one), and when its channel lies at least
+// max(sigma_k, 1.5) channels from every fitted peak. The strongest candidate wins;
+// its channel is the window's middle, moved by one when the next residual is higher.
+ResidualPeak residual_search(const FitWorkspace& ws, std::span<const RefinePeak> peaks, int hw, double sigma);
+
+}  // namespace fit
