@@ -1,95 +1,116 @@
 #include "fit/region_record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace fit {
 
 namespace {
 
-std::int16_t one_based(int index) { return static_cast<std::int16_t>(index >= 0 ? index + 1 : 0); }
+// 0-based workspace index to the record's 1-based one; -1 (absent) becomes 0.
+std::int16_t one_based(int index) { return static_cast<std::int16_t>(index + 1); }
 
 }  // namespace
 
-PeakResult make_peak_result(const PeakQuantities& q) {
-  PeakResult p;
-  p.energy = q.energy;
-  p.sigma_energy = q.energy_sigma;
-  p.position = q.position;
-  p.sigma_position = q.position_sigma;
-  p.fwhm = q.fwhm;
-  p.sigma_fwhm = q.fwhm_sigma;
-  p.amplitude = q.amplitude;
-  p.sigma_amplitude = q.amplitude_sigma;
-  p.maximum = q.maximum;
-  p.sigma_maximum = q.maximum_sigma;
-  p.fwidth = q.fwidth;
-  p.sigma_fwidth = q.fwidth_sigma;
-  p.fwidth_kev = q.fwidth_kev;
-  p.sigma_fwidth_kev = q.fwidth_kev_sigma;
-  p.area = q.area;
-  p.sigma_area = q.area_sigma;
-  p.relative_position = q.region_position;
-  p.reference_width = q.reference_width;
-  p.window_start = q.window_start;
-  p.window_half_length = q.window_half;
-  return p;
+void record_region(const FitWorkspace& ws, const FitStatistics& stats, const FitSettings& settings, int il,
+                   FitRegion& out) {
+  const ParameterLayout& l = ws.layout;
+  const RegionModel& m = stats.values;
+  out.il = static_cast<std::int16_t>(il);
+  out.ir = static_cast<std::int16_t>(il + ws.channels - 1);
+  out.peak_count = static_cast<std::uint16_t>(m.peaks);
+  out.free_parameters = static_cast<std::int16_t>(l.free_count);
+  out.curvature_index = one_based(l.curvature_index);
+  out.width_parameters = static_cast<std::int16_t>(l.width_count);
+  out.q_plus_p = static_cast<std::int16_t>(l.width_count + m.peaks);
+  out.step_index = one_based(l.step_index);
+  out.reserved_18 = 0;
+  out.tail_index = one_based(l.tail_index);
+  out.variable_width = l.options.variable_width ? 1 : 0;
+
+  out.chi2_sigma = settings.sigma_convergence;
+  out.da_dq = static_cast<float>(stats.skew_a_derivative);
+  out.sigma_a = static_cast<float>(stats.skew_a_sigma);
+  out.db_dq = static_cast<float>(stats.skew_b_derivative);
+  out.sigma_b = static_cast<float>(stats.skew_b_sigma);
+  out.edge_factor = static_cast<float>(stats.edge_factor);
+  out.sigma_edge = static_cast<float>(stats.edge_sigma);
+  out.bkg = static_cast<float>(m.bkg);
+  out.sigma_bkg = static_cast<float>(stats.bkg_sigma);
+  out.slope = static_cast<float>(m.slope);
+  out.sigma_slope = static_cast<float>(stats.slope_sigma);
+  out.sigma_curv = static_cast<float>(stats.curvature_sigma);
+  out.sigma_step = static_cast<float>(stats.step_sigma);
+  out.sigma_tail = static_cast<float>(stats.tail_sigma);
+  out.sigma_v = static_cast<float>(stats.tail_v_sigma);
+  out.display_min = static_cast<float>(stats.display_min);
+  out.display_max = static_cast<float>(stats.display_max);
+
+  out.q.fill(0.0);
+  const int stored = std::min(l.total, fit_parameter_slots - 1);
+  for (int k = 0; k < stored; ++k) out.q[static_cast<std::size_t>(k + 1)] = ws.state.q[static_cast<std::size_t>(k)];
+
+  out.reserved_420 = m.has_step ? 1.0 : 0.0;
+  out.w_min = settings.w_min;
+  out.w_half_range = 0.5 * (static_cast<double>(settings.w_max) - settings.w_min);
+  out.width = m.width[0];
+  out.skew_a = m.skew_a;
+  out.skew_b = m.skew_b;
+  out.skew_edge = skew_edge(m);
+  out.step_edge = m.step_edge_ratio;
+  out.tail_edge = m.tail_edge_ratio;
+  out.channel_offset = il - 1;
+  out.chi2r = stats.chi2r;
+  out.chi2_limit = stats.chi2_limit;
+  out.curv = m.has_curvature ? m.curvature : 0.0;
+  out.step = m.has_step ? m.step : 0.0;
+  out.tail = m.has_tail ? m.tail : 0.0;
+  out.v = m.has_tail ? m.tail_v : 0.0;
 }
 
-RegionBlock make_region_block(const FitWorkspace& ws, const FitStatistics& stats,
-                              const std::vector<PeakQuantities>& peaks, const FitSettings& settings, int il, int ir,
-                              int attempts) {
-  RegionBlock block;
-  FitRegion& r = block.region;
-  const ParameterLayout& layout = ws.layout;
-  const RegionModel& m = stats.values;
-  r.il = static_cast<std::int16_t>(il);
-  r.ir = static_cast<std::int16_t>(ir);
-  r.attempts = static_cast<std::int16_t>(attempts);
-  r.peak_count = static_cast<std::uint16_t>(peaks.size());
-  r.free_parameters = static_cast<std::int16_t>(layout.free_count);
-  r.curvature_index = one_based(layout.curvature_index);
-  r.width_parameters = static_cast<std::int16_t>(layout.width_count);
-  r.q_plus_p = static_cast<std::int16_t>(layout.width_count + m.peaks);
-  r.step_index = one_based(layout.step_index);
-  r.tail_index = one_based(layout.tail_index);
-  r.variable_width = static_cast<std::int16_t>(layout.options.variable_width ? 1 : 0);
-  r.chi2_sigma = settings.sigma_convergence;
-  r.da_dq = static_cast<float>(stats.skew_a_derivative);
-  r.sigma_a = static_cast<float>(stats.skew_a_sigma);
-  r.db_dq = static_cast<float>(stats.skew_b_derivative);
-  r.sigma_b = static_cast<float>(stats.skew_b_sigma);
-  r.edge_factor = static_cast<float>(stats.edge_factor);
-  r.sigma_edge = static_cast<float>(stats.edge_sigma);
-  r.bkg = static_cast<float>(m.bkg);
-  r.sigma_bkg = static_cast<float>(stats.bkg_sigma);
-  r.slope = static_cast<float>(m.slope);
-  r.sigma_slope = static_cast<float>(stats.slope_sigma);
-  r.sigma_curv = static_cast<float>(stats.curvature_sigma);
-  r.sigma_step = static_cast<float>(stats.step_sigma);
-  r.sigma_tail = static_cast<float>(stats.tail_sigma);
-  r.sigma_v = static_cast<float>(stats.tail_v_sigma);
-  r.display_min = static_cast<float>(stats.display_min);
-  r.display_max = static_cast<float>(stats.display_max);
-  const int stored = std::min(layout.total, fit_parameter_slots - 1);
-  for (int k = 0; k < stored; ++k) r.q[static_cast<std::size_t>(k) + 1] = ws.state.q[static_cast<std::size_t>(k)];
-  r.reserved_420 = m.has_step ? 1.0 : 0.0;
-  r.w_min = settings.w_min;
-  r.w_half_range = 0.5 * (settings.w_max - settings.w_min);
-  r.width = m.width[0];
-  r.skew_a = m.skew_a;
-  r.skew_b = m.skew_b;
-  r.skew_edge = skew_edge(m);
-  r.step_edge = m.step_edge_ratio;
-  r.tail_edge = m.tail_edge_ratio;
-  r.channel_offset = il - 1;
-  r.chi2r = stats.chi2r;
-  r.chi2_limit = stats.chi2_limit;
-  r.curv = m.has_curvature ? m.curvature : 0.0;
-  r.step = m.has_step ? m.step : 0.0;
-  r.tail = m.has_tail ? m.tail : 0.0;
-  r.v = m.has_tail ? m.tail_v : 0.0;
-  for (const PeakQuantities& q : peaks) block.peaks.push_back(make_peak_result(q));
-  return block;
+RegionModel region_model_from_record(const FitRegion& region, const std::vector<PeakResult>& peaks) {
+  RegionModel m;
+  m.channels = region.ir - region.il + 1;
+  m.peaks = std::min({static_cast<int>(region.peak_count), static_cast<int>(peaks.size()), max_fit_peaks});
+  const int p = m.peaks;
+  const int q_widths = region.width_parameters;
+  const int n = region.free_parameters;
+  // Transformed parameter of the 1-based index, 0 outside the stored range.
+  auto q = [&](int index) {
+    return index >= 1 && index < fit_parameter_slots ? region.q[static_cast<std::size_t>(index)] : 0.0;
+  };
+
+  m.skew_a = region.skew_a;
+  m.skew_b = region.skew_b;
+  m.skew_edge_ratio = region.skew_edge;  // s itself; the tie to B matters only while fitting
+  m.skew_edge_tied = false;
+  m.step_edge_ratio = region.step_edge;
+  m.tail_edge_ratio = region.tail_edge;
+  m.bkg = n >= 2 ? q(n - 1) * q(n - 1) : region.bkg;  // b0 = q^2
+  m.slope = n >= 2 ? q(n) : region.slope;           // b1 = q
+  m.has_curvature = region.has_curvature();
+  m.curvature = region.curv;
+  m.has_step = region.has_step();
+  m.step = region.step;
+  m.has_tail = region.has_tail() && m.has_step;
+  m.tail = region.tail;
+  if (region.v > 0.0) m.tail_v = region.v;
+
+  for (int k = 0; k < p; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PeakResult& r = peaks[kk];
+    const double qa = q(q_widths + k + 1);
+    m.amplitude[kk] = qa * qa;
+    m.position[kk] = (std::sin(q(q_widths + p + k + 1)) + 1.0) * r.window_half_length + r.window_start;
+    if (region.variable_width != 0 && q_widths == p)
+      m.width[kk] = ((std::sin(q(k + 1)) + 1.0) * region.w_half_range + region.w_min) * r.reference_width;
+    else if (region.variable_width != 0 && q_widths == 0)
+      m.width[kk] = r.reference_width;  // held at the nought of each peak
+    else
+      m.width[kk] = region.width;
+  }
+  return m;
 }
 
 }  // namespace fit

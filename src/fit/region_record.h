@@ -1,6 +1,8 @@
-// The log-book records of a fitted region: the FitRegion with the model's
-// parameters, their uncertainties and the chi-square figures, and one
-// PeakResult per peak from the derived quantities.
+// Between a finished fit attempt and the log book's region record: the record's
+// fit fields from the workspace and its statistics, and the region's model back
+// from a stored record and its peaks (for the display and the reports). The
+// record counts parameters from 1 (q[0] unused, an index of 0 means absent); the
+// workspace counts them from 0.
 #pragma once
 
 #include <vector>
@@ -9,18 +11,19 @@
 #include "fit/fit_settings.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
-#include "fit/peak_quantities.h"
+#include "fit/peak_model.h"
 
 namespace fit {
 
-// The block of the workspace's last fit of channels il..ir after `attempts`
-// attempts. Parameter indices in the record are 1-based (0: absent), as the
-// log book keeps q(1..40).
-RegionBlock make_region_block(const FitWorkspace& ws, const FitStatistics& stats,
-                              const std::vector<PeakQuantities>& peaks, const FitSettings& settings, int il, int ir,
-                              int attempts);
+// Fills every field of `out` that the fit decides: channels il..il+N-1, the
+// parameter counts and indices, q, the shape and background values with their
+// uncertainties, chi-square figures and the display range. The attempt count
+// and the version links are left as they are.
+void record_region(const FitWorkspace& ws, const FitStatistics& stats, const FitSettings& settings, int il,
+                   FitRegion& out);
 
-// A PeakResult from the derived quantities of one peak.
-PeakResult make_peak_result(const PeakQuantities& q);
+// The model of a stored region (channels, switches and physical values), exact
+// to the stored transformed parameters; `peaks` are the region's PeakResults.
+RegionModel region_model_from_record(const FitRegion& region, const std::vector<PeakResult>& peaks);
 
 }  // namespace fit

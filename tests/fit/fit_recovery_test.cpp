@@ -19,7 +19,7 @@ namespace {
 struct Outcome {
   fit::MinimiseExit exit;
   fit::FitStatistics stats;
-  std::vector<fit::PeakQuantities> peaks;
+  std::vector<fit::PeakResult> peaks;
 };
 
 Outcome fit_counts(fit::FitWorkspace& ws, const std::vector<double>& y, const fit::FitStart& start,
@@ -147,7 +147,7 @@ TEST(FitRecovery, AreaPullsOfNoisyRegionsAreStandardNormal) {
     chi2r.add(out.stats.chi2r);
     for (int k = 0; k < 2; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      area_pull[k].add((out.peaks[kk].area - true_area[k]) / out.peaks[kk].area_sigma);
+      area_pull[k].add((out.peaks[kk].area - true_area[k]) / out.peaks[kk].sigma_area);
       position_pull[k].add((out.stats.values.position[kk] - truth.position[kk]) / out.stats.position_sigma[kk]);
     }
     width_pull.add((out.stats.values.width[0] - truth.width[0]) / out.stats.width_sigma[0]);

@@ -159,7 +159,7 @@ TEST(DerivePeakQuantities, AreaVarianceIsPropagatedWithTheFullCovarianceAboveIts
       const double floor = 2.0 * 1.66511 * r.stats.values.width[kk] * b_peak + area;
       EXPECT_EQ(floor > variance, c.floor);
       const double expected = std::sqrt(std::max(variance, floor) * r.stats.chi2r);
-      EXPECT_NEAR(peaks[kk].area_sigma, expected, 1e-5 * expected);
+      EXPECT_NEAR(peaks[kk].sigma_area, expected, 1e-5 * expected);
       EXPECT_FLOAT_EQ(peaks[kk].area, static_cast<float>(area));
     }
   }
@@ -182,23 +182,23 @@ TEST(DerivePeakQuantities, PositionsEnergiesAndWindows) {
     const auto peaks = fit::derive_peak_quantities(r.ws, r.stats, il, weightline, ecal);
     for (int k = 0; k < 2; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      const fit::PeakQuantities& q = peaks[kk];
+      const fit::PeakResult& q = peaks[kk];
       const double shift = weightline ? fit::centroid_shift(m.width[kk], m.skew_a, m.skew_b, fit::skew_edge(m)) : 0.0;
       const double position = m.position[kk] - shift + il - 1;
       EXPECT_FLOAT_EQ(q.position, static_cast<float>(position));
-      EXPECT_FLOAT_EQ(q.region_position, static_cast<float>(m.position[kk]));
-      EXPECT_FLOAT_EQ(q.position_sigma, static_cast<float>(r.stats.position_sigma[kk]));
+      EXPECT_FLOAT_EQ(q.relative_position, static_cast<float>(m.position[kk]));
+      EXPECT_FLOAT_EQ(q.sigma_position, static_cast<float>(r.stats.position_sigma[kk]));
       const fit::EnergyValue e = fit::energy_of(ecal, position, r.stats.position_sigma[kk]);
       EXPECT_FLOAT_EQ(q.energy, static_cast<float>(e.energy));
-      EXPECT_FLOAT_EQ(q.energy_sigma, static_cast<float>(e.sigma));
+      EXPECT_FLOAT_EQ(q.sigma_energy, static_cast<float>(e.sigma));
       EXPECT_FLOAT_EQ(q.fwidth_kev, q.fwidth * 0.5f);
       EXPECT_FLOAT_EQ(q.fwhm, static_cast<float>(1.66511 * m.width[kk]));
-      EXPECT_FLOAT_EQ(q.fwhm_sigma, static_cast<float>(1.66511 * r.stats.width_sigma[kk]));
+      EXPECT_FLOAT_EQ(q.sigma_fwhm, static_cast<float>(1.66511 * r.stats.width_sigma[kk]));
       EXPECT_EQ(q.reference_width, 2.0);
       EXPECT_LE(q.window_start, m.position[kk]);
-      EXPECT_GE(q.window_start + 2.0 * q.window_half, m.position[kk]);
+      EXPECT_GE(q.window_start + 2.0 * q.window_half_length, m.position[kk]);
     }
-    EXPECT_EQ(peaks[0].window_start + 2.0 * peaks[0].window_half, peaks[1].window_start);
+    EXPECT_EQ(peaks[0].window_start + 2.0 * peaks[0].window_half_length, peaks[1].window_start);
   }
   // Without an energy calibration nothing is in keV.
   const auto plain = fit::derive_peak_quantities(r.ws, r.stats, il, false, fit::EnergyCalibration{});
