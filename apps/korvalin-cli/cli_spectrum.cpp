@@ -34,7 +34,8 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
       ->check(CLI::PositiveNumber);
 }
 
-bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s) {
+bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s, fit::EnergyCalibration* energy,
+                   fit::WidthCalibration* width) {
   const std::string& path = argument.path;
   std::vector<std::uint8_t> bytes;
   if (spectrum::read_file_prefix(path, bytes, guess_limit) != spectrum::FileReadStatus::read) {
@@ -62,6 +63,8 @@ bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s) {
 
   // The record of a library file.
   spectrum::ReadOptions options;
+  options.energy = energy;
+  options.width = width;
   const bool library = type == spectrum::type_trelm || type == spectrum::type_multiadc;
   if (argument.record > 0 && !library) {
     error("--record applies only to TRELM and Multi-ADC files!");

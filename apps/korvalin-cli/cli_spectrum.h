@@ -23,7 +23,9 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument);
 
 // Reads the spectrum into `s` (a freshly reset store) with the readers of the
 // interactive program. On failure the reason has been reported (stderr) and the
-// result is false.
-bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s);
+// result is false. With `energy` (and `width`) the file's calibrations are
+// handed over to them, as a read outside the evaluation does.
+bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s, fit::EnergyCalibration* energy = nullptr,
+                   fit::WidthCalibration* width = nullptr);
 
 }  // namespace cli

@@ -10,7 +10,6 @@ namespace fit {
 namespace {
 
 constexpr double fwhm_per_sigma = 2.35482;  // 2*sqrt(2 ln 2)
-constexpr double bin_variance = 1.0 / 12.0; // variance a channel of width 1 adds to the second moment
 
 }  // namespace
 
@@ -81,8 +80,9 @@ IntegrationStatus integrate_counts(const spectrum::Spectrum& s, int il, int ir, 
     second_var += std::pow(d * d - second, 2) * y(c);
   }
   second_var /= net * net;
-  // Sheppard's correction: counting in whole channels widens the moment by 1/12.
-  const double variance = std::max(second - bin_variance, 0.0);
+  // No correction for the channel width: the fit's FWHM does not make one either,
+  // so both methods give the same width for the same counts.
+  const double variance = std::max(second, 0.0);
   out.centroid = centroid;
   out.centroid_sigma = std::sqrt(centroid_var) / net;
   out.fwhm = fwhm_per_sigma * std::sqrt(variance);

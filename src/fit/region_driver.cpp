@@ -217,7 +217,7 @@ void adjust_boundaries(FitContext& c, Region& g) {
   if (c.state.has_region && !c.second_half && c.state.last_ir < g.il) floor_il = std::max(floor_il, c.state.last_ir);
   const int old_il = g.il;
   int il = static_cast<int>(std::floor(absolute(g, g.peaks.front().position))) - g.left_reach;
-  if (il < old_il) {
+  if (il < old_il && !c.state.left_fixed) {
     il = std::max(il, floor_il);
     if (il < old_il && spectrum::channel_count(s, il) >= level_for_lowest) il = lowest_count_channel(s, il, old_il);
     if (il < old_il) shift_region(g, il);
@@ -381,7 +381,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
                                      [](const RegionPeak& a, double x) { return a.position < x; });
     const bool first = at == g.peaks.begin();
     g.peaks.insert(at, p);
-    if (first && !g.fix && g.channels() < fitted_region_limit) {
+    if (first && !g.fix && !c.state.left_fixed && g.channels() < fitted_region_limit) {
       // Room for the new first peak's tail.
       const int wanted = g.left_reach + 1 - static_cast<int>(std::ceil(p.position));
       int floor_il = lowest_start_channel;
@@ -432,7 +432,7 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
 
   if (!find_peaks(c, g)) return fail(c, "No (more) peaks found");
 
-  if (st.left_fixed) g.fwhm = st.fwhm = region_fwhm(c.env.width, 0.5 * (g.il + g.ir));
+  g.fwhm = st.fwhm = region_fwhm(c.env.width, 0.5 * (g.il + g.ir));
   g.hw = window_width(g.fwhm);
   g.w0 = g.fwhm / fwhm_per_width;
   st.background_length = 2 * g.hw;
@@ -486,9 +486,12 @@ bool fit_second_half(FitContext& first, const Region& g1, Attempt& result) {
 }
 
 RegionBlock block_of(const FitContext& c, const Attempt& a, int attempts, int channel_shift) {
-  std::vector<PeakQuantities> q = derive_peak_quantities(a.ws, a.stats, a.il, c.env.weightline, c.env.energy);
-  for (PeakQuantities& p : q) p.position += static_cast<float>(channel_shift);
-  return make_region_block(a.ws, a.stats, q, c.settings, a.il + channel_shift, a.ir + channel_shift, attempts);
+  RegionBlock block;
+  block.peaks = derive_peak_quantities(a.ws, a.stats, a.il, c.env.weightline, c.env.energy);
+  for (PeakResult& p : block.peaks) p.position += static_cast<float>(channel_shift);
+  record_region(a.ws, a.stats, c.settings, a.il + channel_shift, block.region);
+  block.region.attempts = static_cast<std::int16_t>(attempts);
+  return block;
 }
 
 void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& stored) {
@@ -504,7 +507,7 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
       if (!e.is_preset()) fitted.push_back({e.position, e.sigma});
     (void)update_fitted_energy_points(env.energy, env.width, fitted);
   }
-  if (env.region_stored) env.region_stored(stored.block);
+  if (env.region_stored) env.region_stored(stored);
 }
 
 // The first half of the spectrum as the fit reads it.

@@ -36,6 +36,15 @@ struct RegionOptions {
   bool integrate = false;  // Peak Integration instead of a fit
 };
 
+// One stored region: the block as written and where it went.
+struct StoredRegion {
+  RegionBlock block;
+  std::int32_t offset = no_link;
+  bool paired = false;  // dual option: the second half follows
+  RegionBlock second;
+  std::int32_t second_offset = no_link;
+};
+
 // The program state a fit works on, and the hooks of the interactive program.
 struct FitEnvironment {
   const spectrum::Spectrum& spectrum;
@@ -47,16 +56,7 @@ struct FitEnvironment {
   bool weightline = false;  // positions are centroids of the skewed shape; noughts scaled per region
   ProgressCallback progress = {};               // before every minimiser iteration
   std::function<bool()> stop_requested = {};    // tested between the regions of Auto (Esc)
-  std::function<void(const RegionBlock&)> region_stored = {};  // after each stored region (first half)
-};
-
-// One stored region: the block as written and where it went.
-struct StoredRegion {
-  RegionBlock block;
-  std::int32_t offset = no_link;
-  bool paired = false;  // dual option: the second half follows
-  RegionBlock second;
-  std::int32_t second_offset = no_link;
+  std::function<void(const StoredRegion&)> region_stored = {};  // after each stored region
 };
 
 // The flags and working values the driver keeps between commands.

@@ -45,7 +45,14 @@ StepLevels step_levels(std::span<const double> y, std::span<const StartPeak> pea
   for (std::size_t k = static_cast<std::size_t>(largest) + 1; k < peaks.size(); ++k)
     right_start = std::max(right_start, nearest_channel(peaks[k].position, n) + reach);
   if (left_end < 2 || right_start > n - 1) return out;
-  out.left_channel = lowest_channel(y, 2, left_end);
+  // The left level is looked for beyond the reach of the preceding peaks too,
+  // where there is room, so that it belongs to the largest peak.
+  int left_start = 2;
+  if (largest > 0) {
+    const int preceding = nearest_channel(peaks[static_cast<std::size_t>(largest) - 1].position, n) + reach;
+    if (preceding <= left_end) left_start = std::max(left_start, preceding);
+  }
+  out.left_channel = lowest_channel(y, left_start, left_end);
   out.left = three_channel_mean(y, out.left_channel);
   out.right = three_channel_mean(y, lowest_channel(y, right_start, n - 1));
   out.valid = true;

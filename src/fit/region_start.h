@@ -53,8 +53,9 @@ BackgroundLevels background_levels(std::span<const double> counts, int hw, doubl
                                    double last_position);
 
 // The levels of a step under the largest peak: the lowest 3-channel mean
-// (integer) left of the peak less (1 + B0)*FWHM, and right of the last peak's
-// reach; `valid` is false when either side has no channel to look at.
+// (integer) left of the peak less r = (1 + B0)*FWHM (and beyond the preceding
+// peak's reach where there is room), and right of the following peaks' reach;
+// `valid` is false when either side has no channel to look at.
 struct StepLevels {
   bool valid = false;
   double left = 0.0, right = 0.0;  // L, R

@@ -1,0 +1,332 @@
+// korvalin-cli fit: the evaluation's region fit without a screen. Fits one
+// region, every region from a channel to the end (what the Auto box does), the
+// regions of interest, or integrates one peak; prints a peak table or the fit
+// result JSON. Channels on the command line are counted from 1, as the program
+// shows them; the JSON gives channels counted from 0.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_commands.h"
+#include "cli_spectrum.h"
+#include "fit/calibration.h"
+#include "fit/log_book.h"
+#include "fit/region_driver.h"
+#include "fit/setting_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "qa/peak_list.h"
+#include "shell/configuration.h"
+#include "shell/report_message.h"
+#include "spectrum/read_spectrum.h"
+#include "spectrum/roi_file.h"
+
+namespace {
+
+struct FitOptions {
+  cli::SpectrumArgument spectrum;
+  std::string config;
+  std::string settings;
+  bool auto_mode = false;
+  std::optional<double> from;  // channel counted from 1
+  std::optional<double> to;
+  bool roi = false;
+  std::string roi_file;
+  bool integrate = false;
+  std::optional<int> tries;
+  bool fix = false;
+  std::string energy;  // CH1:E1,CH2:E2
+  std::string fwhm;    // CH1:W1,CH2:W2
+  std::string log;
+  bool json = false;
+};
+
+void error(const std::string& text) { shell::report_message(shell::message_error, text); }
+
+// "A:B,C:D" -> two pairs.
+bool parse_points(const std::string& text, double& a1, double& b1, double& a2, double& b2) {
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%lf:%lf,%lf:%lf%c", &a1, &b1, &a2, &b2, &tail) == 4 && std::isfinite(a1) &&
+         std::isfinite(b1) && std::isfinite(a2) && std::isfinite(b2);
+}
+
+// A temporary log book that is removed when the command ends.
+class TemporaryLog {
+ public:
+  ~TemporaryLog() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(path_, ec);
+    }
+  }
+  std::optional<std::string> make() {
+    std::error_code ec;
+    const std::string dir = std::filesystem::temp_directory_path(ec).string();
+    std::optional<std::string> path = platform::make_system_temp_file(ec ? std::string("/tmp") : dir);
+    if (path) path_ = *path;
+    return path;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct PeakLine {
+  double position, position_sigma;  // channels counted from 0
+  bool has_energy;
+  double energy, energy_sigma;
+  double fwhm, fwhm_sigma, amplitude, area, area_sigma;
+};
+
+struct RegionLine {
+  int il, ir;
+  double chi2r, chi2_limit;
+  std::vector<PeakLine> peaks;
+};
+
+RegionLine region_line(const fit::RegionBlock& b, const fit::EnergyCalibration& energy, int half_offset) {
+  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}};
+  for (const fit::PeakResult& p : b.peaks) {
+    const fit::EnergyValue e = fit::energy_of(energy, p.position - half_offset, p.sigma_position);
+    r.peaks.push_back({p.position, p.sigma_position, e.exists, e.energy, e.sigma, p.fwhm, p.sigma_fwhm, p.amplitude,
+                       p.area, p.sigma_area});
+  }
+  return r;
+}
+
+nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<RegionLine>& regions) {
+  using nlohmann::json;
+  json list = json::array();
+  for (const RegionLine& r : regions) {
+    json peaks = json::array();
+    for (const PeakLine& p : r.peaks)
+      peaks.push_back({{"position", p.position},
+                       {"position_unc", p.position_sigma},
+                       {"energy", p.has_energy ? p.energy : 0.0},
+                       {"energy_unc", p.has_energy ? p.energy_sigma : 0.0},
+                       {"fwhm", p.fwhm},
+                       {"fwhm_unc", p.fwhm_sigma},
+                       {"amplitude", p.amplitude},
+                       {"area", p.area},
+                       {"area_unc", p.area_sigma}});
+    list.push_back({{"il", r.il}, {"ir", r.ir}, {"chi2r", r.chi2r}, {"chi2_limit", r.chi2_limit}, {"peaks", peaks}});
+  }
+  const double seconds = s.has_header ? s.header.live_time_cs() / 100.0 : 0.0;
+  return json{{"spectrum", s.display_name}, {"channels", s.channels}, {"seconds", seconds}, {"regions", list}};
+}
+
+void print_table(const spectrum::Spectrum& s, const fit::EnergyCalibration& energy, const fit::WidthCalibration& width,
+                 const std::vector<RegionLine>& regions, const fit::DriverState& state, bool auto_mode) {
+  std::printf("Spectrum: %s (%d channels", s.display_name.c_str(), s.channels);
+  if (s.has_header && s.header.live_time_cs() > 0) std::printf(", live time %.2f s", s.header.live_time_cs() / 100.0);
+  std::printf(")\n");
+  if (fit::has_energy(energy))
+    std::printf("Energy:   E = %.6g * channel %+.6g keV (channels counted from 1: E = %.6g * (ch - 1) %+.6g)\n",
+                energy.gain, energy.offset, energy.gain, energy.offset);
+  else
+    std::printf("Energy:   none (give --energy CH1:E1,CH2:E2, or a setting file with an energy mode)\n");
+  std::printf("Width:    FWHM^2 = %.6g + %.6g * channel (%s)\n\n", width.a, width.b, width.source.c_str());
+  std::printf("Region    Channels       chi2r/limit   Energy keV             Channel              "
+              "FWHM ch         Area counts\n");
+  int peaks = 0, over = 0, number = 0;
+  for (const RegionLine& r : regions) {
+    ++number;
+    const bool bad = r.chi2r > r.chi2_limit;
+    over += bad ? 1 : 0;
+    char head[64];
+    std::snprintf(head, sizeof head, "%4d  %6d - %-6d %6.2f/%-5.2f%c", number, r.il + 1, r.ir + 1, r.chi2r,
+                  r.chi2_limit, bad ? '*' : ' ');
+    bool first = true;
+    for (const PeakLine& p : r.peaks) {
+      ++peaks;
+      char e[40] = "          -          ";
+      if (p.has_energy) std::snprintf(e, sizeof e, "%10.3f +- %-7.3f", p.energy, p.energy_sigma);
+      std::printf("%-38s %s %10.3f +- %-7.3f %6.3f +- %-6.3f %10.0f +- %-8.0f\n", first ? head : "", e,
+                  p.position + 1.0, p.position_sigma, p.fwhm, p.fwhm_sigma, p.area, p.area_sigma);
+      first = false;
+    }
+  }
+  std::printf("\n%d region%s, %d peak%s; %d region%s above the chi-square limit (*)\n", number,
+              number == 1 ? "" : "s", peaks, peaks == 1 ? "" : "s", over, over == 1 ? "" : "s");
+  if (auto_mode) {
+    if (state.has_region)
+      std::printf("Auto fitted up to channel %d of %d", state.last_ir + 1, s.channels);
+    else
+      std::printf("Auto stored no region");
+    if (!state.last_message.empty()) std::printf("; it ended with \"%s\"", state.last_message.c_str());
+    std::printf("\n");
+  }
+}
+
+int run_fit(const FitOptions& o) {
+  // Configuration, then the spectrum (its calibration is handed over), then the
+  // setting file and the calibration points given on the command line.
+  shell::Configuration config;
+  shell::FitState fit_state;
+  if (!o.config.empty()) {
+    if (!platform::file_exists(o.config)) {
+      error("Cannot open the configuration file '" + o.config + "'!");
+      return 2;
+    }
+    (void)shell::read_configuration_file(o.config, config, fit_state);
+  } else {
+    (void)shell::read_configuration(platform::current_directory(), platform::program_directory(nullptr), config,
+                                    fit_state);
+  }
+  spectrum::Spectrum s;
+  spectrum::reset_spectrum(s, config.dual_option, config.spectrum_type);
+  if (!cli::load_spectrum(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
+  if (!o.settings.empty() &&
+      !fit::load_setting_file(o.settings, fit_state.settings, fit_state.width, fit_state.energy)) {
+    error("Cannot open the setting file '" + o.settings + "'!");
+    return 2;
+  }
+  if (!o.energy.empty()) {
+    fit::EnergyCalibration& e = fit_state.energy;
+    double c1 = 0, e1 = 0, c2 = 0, e2 = 0;
+    if (!parse_points(o.energy, c1, e1, c2, e2) || c1 == c2) {
+      error("--energy needs two points CH1:E1,CH2:E2 at different channels, not '" + o.energy + "'!");
+      return 2;
+    }
+    e.c1 = c1 - 1.0;
+    e.e1 = e1;
+    e.c2 = c2 - 1.0;
+    e.e2 = e2;
+    e.sigma_c1 = e.sigma_c2 = e.sigma_e1 = e.sigma_e2 = 0.0;
+    if (e.mode == fit::energy_none) e.mode = fit::energy_fixed;
+    e.source = "command line";
+    fit::set_energy_points(e);
+    if (!(e.gain > 0.0)) {
+      error("--energy '" + o.energy + "' gives no rising energy scale!");
+      return 2;
+    }
+  }
+  if (!o.fwhm.empty()) {
+    double c1 = 0, w1 = 0, c2 = 0, w2 = 0;
+    if (!parse_points(o.fwhm, c1, w1, c2, w2) ||
+        !fit::set_width_points(fit_state.width, c1 - 1.0, w1, c2 - 1.0, w2)) {
+      error("--fwhm needs two points CH1:W1,CH2:W2 at different channels with the FWHM growing, not '" + o.fwhm +
+            "'!");
+      return 2;
+    }
+    fit_state.width.source = "command line";
+  }
+
+  // The region to fit, counted from 0.
+  const int last = s.channels - 1;
+  const auto channel = [&](double shown) { return static_cast<int>(std::lround(shown)) - 1; };
+  int il = o.from ? channel(*o.from) : 0;
+  int ir = o.to ? channel(*o.to) : last;
+  if (il < 0 || il > last || ir < 0 || ir > last) {
+    error("Channels must lie between 1 and " + std::to_string(s.channels) + "!");
+    return 2;
+  }
+  if (o.roi) {
+    const std::string roi_path =
+        o.roi_file.empty() ? spectrum::roi_file_path_for(s.path, s.display_name) : o.roi_file;
+    if (spectrum::load_roi_file(roi_path, s.rois) != spectrum::RoiFileStatus::done) {
+      error("Cannot read the ROI file '" + roi_path + "'!");
+      return 2;
+    }
+  }
+
+  // The log book: the one named, or a temporary one.
+  TemporaryLog temporary;
+  std::string log_path = o.log;
+  if (log_path.empty()) {
+    const std::optional<std::string> made = temporary.make();
+    if (!made) {
+      error("Cannot create a temporary log book!");
+      return 2;
+    }
+    log_path = *made;
+  }
+  qa::PeakList peaks;
+  fit::LogBook log;
+  const fit::LogStatus opened = log.open(log_path, o.log.empty(), s.dual ? s.channels : 0, peaks);
+  if (opened != fit::LogStatus::ok) {
+    error(fit::log_status_message(opened, log_path));
+    return 2;
+  }
+
+  std::vector<fit::StoredRegion> stored;
+  fit::FitEnvironment env{s, fit_state.settings, fit_state.width, fit_state.energy, peaks, log, config.weight_line};
+  env.region_stored = [&](const fit::StoredRegion& r) { stored.push_back(r); };
+  fit::DriverState state;
+  fit::RegionOptions options;
+  options.tries = o.tries.value_or(config.fit_try);
+  options.fix = o.fix || config.fit_fix;
+  options.auto_mode = o.auto_mode || o.roi;
+  options.roi = o.roi;
+  options.integrate = o.integrate;
+  const double fwhm = fit::region_fwhm(fit_state.width, std::max(il, 2));
+  fit::fit_region_command(env, state, il, ir, fwhm, options);
+
+  // The regions of this run still active in the log book, in channel order.
+  std::vector<RegionLine> lines;
+  const auto is_active = [&](std::int32_t offset) { return log.find_region(offset) >= 0; };
+  for (const fit::StoredRegion& r : stored) {
+    if (is_active(r.offset)) lines.push_back(region_line(r.block, fit_state.energy, 0));
+    if (r.paired && is_active(r.second_offset)) lines.push_back(region_line(r.second, fit_state.energy, s.channels));
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const RegionLine& a, const RegionLine& b) { return a.il < b.il; });
+
+  const fit::LogStatus closed = log.close(false, peaks);
+  if (o.json)
+    std::printf("%s\n", result_json(s, lines).dump(2).c_str());
+  else
+    print_table(s, fit_state.energy, fit_state.width, lines, state, options.auto_mode && !o.roi);
+  if (closed != fit::LogStatus::ok && !o.log.empty()) {
+    error(fit::log_status_message(closed, log_path));
+    return 1;
+  }
+  return 0;
+}
+
+void setup(CLI::App& app) {
+  auto opts = std::make_shared<FitOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "fit", "Fit peaks: one region, every region from a channel on (--auto), the ROIs, or integrate one peak");
+  cli::add_spectrum_options(*cmd, opts->spectrum);
+  cmd->add_option("--config", opts->config, "Read this file as the configuration file (qelt.ini)");
+  cmd->add_option("--settings", opts->settings, "Load this setting file (*.set) after the spectrum");
+  auto* auto_flag = cmd->add_flag("--auto", opts->auto_mode, "Fit region after region from --from (default 1) to the end");
+  auto* from = cmd->add_option("--from", opts->from, "First channel of the region (counted from 1)");
+  auto* to = cmd->add_option("--to", opts->to, "Last channel of the region (counted from 1)");
+  auto* roi = cmd->add_option("--roi", opts->roi_file, "Fit the regions of interest of FILE.roi (default: the spectrum's .roi)")
+                  ->expected(0, 1);
+  auto* integrate = cmd->add_flag("--integrate", opts->integrate, "Integrate the peak between --from and --to");
+  cmd->add_option("--try", opts->tries, "Fit attempts per region (default: the configuration's try)")
+      ->check(CLI::Range(1, 100));
+  cmd->add_flag("--fix", opts->fix, "Keep the region's boundaries (at most 201 channels)");
+  cmd->add_option("--energy", opts->energy, "Energy calibration through two points CH1:E1,CH2:E2 (keV)");
+  cmd->add_option("--fwhm", opts->fwhm, "Width calibration through two points CH1:W1,CH2:W2 (FWHM in channels)");
+  cmd->add_option("--log", opts->log, "Append the fitted regions to this log book (else a temporary one)");
+  cmd->add_flag("--json", opts->json, "Print the fit result as JSON");
+  auto_flag->excludes(to)->excludes(integrate);
+  roi->excludes(auto_flag)->excludes(integrate)->excludes(to);
+  cmd->callback([opts, auto_flag, from, to, roi, integrate]() {
+    opts->roi = roi->count() > 0;
+    const bool region = from->count() > 0 && to->count() > 0;
+    if (integrate->count() > 0 && !region) {
+      shell::report_message(shell::message_error, "--integrate needs --from and --to!");
+      cli::set_exit_status(2);
+      return;
+    }
+    if (auto_flag->count() == 0 && !opts->roi && !region) {
+      shell::report_message(shell::message_error, "Give --auto, --from CH --to CH, --roi or --integrate --from CH --to CH!");
+      cli::set_exit_status(2);
+      return;
+    }
+    cli::set_exit_status(run_fit(*opts));
+  });
+}
+
+const cli::RegisterCommand reg("fit", setup);
+
+}  // namespace
