@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "platform/byte_order.h"
 #include "shell/report_message.h"
+#include "spectrum/file_bytes.h"
 
 namespace qa {
 
@@ -21,6 +20,7 @@ constexpr std::size_t pkl_min_line = 45;  // a PKL data line reaches the end of 
 constexpr std::size_t sho_min_line = 37;  // an SHO data line reaches the end of its position uncertainty
 constexpr int ptf_max_peaks = 250;
 constexpr std::size_t ptf_min_size = 16286;  // through the count of peaks with energies
+constexpr std::size_t max_peak_file_size = 64u << 20;  // bytes; far above any peak list
 
 const char* const no_energy_data = "No energy data!";
 const char* const too_short_pkl = "Too short line (min. 45 characters)!";
@@ -123,10 +123,10 @@ class Loader {
   const LoadResult& result() const { return result_; }
 
  private:
-  // A bad line is counted once, however many passes meet it.
+  // A bad line is counted once, however many passes meet it; the summary names
+  // the last message given.
   void error(int line, const char* text) {
-    if (!error_lines_.insert(line).second) return;
-    ++result_.errors;
+    if (error_lines_.insert(line).second) ++result_.errors;
     last_error_line_ = line;
     last_error_ = text;
   }
@@ -469,13 +469,8 @@ LoadResult load_peak_list_bytes(const std::vector<std::uint8_t>& bytes, PeakFile
 
 LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, PeakList& list,
                           fit::EnergyCalibration& energy, const LoadOptions& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    list.measurement = MeasurementData{};
-    return LoadResult{};
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<std::uint8_t> bytes;
+  if (spectrum::read_file_bytes(path, bytes, max_peak_file_size) != spectrum::FileReadStatus::read) {
     list.measurement = MeasurementData{};
     return LoadResult{};
   }

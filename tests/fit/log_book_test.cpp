@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "log_test_support.h"
+#include "support/log_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
