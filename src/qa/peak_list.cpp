@@ -44,7 +44,7 @@ bool comes_before(const PeakEntry& a, const PeakEntry& b) {
 PeakList::PeakList() { entries_.reserve(initial_capacity); }
 
 int PeakList::insert(const PeakEntry& e) {
-  if (e.area < 0.0f) return -1;
+  if (e.area < 0.0f || !std::isfinite(e.position) || !std::isfinite(e.sigma)) return -1;
   std::size_t at = 0;
   while (at < entries_.size() && comes_before(entries_[at], e)) ++at;
   if (at < entries_.size() && same_peak(entries_[at], e)) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using qa::PeakEntry;
@@ -73,10 +76,12 @@ TEST(PeakList, MatchingToleranceIsCappedAtFourChannels) {
   }
 }
 
-TEST(PeakList, KeepsEntriesInPositionOrderAndRejectsNegativeAreas) {
+TEST(PeakList, KeepsEntriesInPositionOrderAndRejectsNegativeAreasAndNonNumbers) {
   PeakList list;
   for (float p : {500.0f, 100.0f, 300.0f, 200.0f}) list.insert(preset(p, 0.2f));
   EXPECT_EQ(list.insert(fitted(400.0f, 0.1f, -1.0f, 1.0f)), -1);
+  EXPECT_EQ(list.insert(preset(std::nanf(""), 0.1f)), -1);
+  EXPECT_EQ(list.insert(preset(400.0f, std::numeric_limits<float>::infinity())), -1);
   EXPECT_EQ(list.insert(fitted(250.0f, 0.1f, 10.0f, 1.0f, 556)), 2);
   ASSERT_EQ(list.count(), 5);
   for (int i = 1; i < list.count(); ++i) EXPECT_LT(list.entry(i - 1).position, list.entry(i).position);
