@@ -45,7 +45,12 @@ PeakList::PeakList() { entries_.reserve(initial_capacity); }
 
 int PeakList::insert(const PeakEntry& e) {
   if (e.area < 0.0f || !std::isfinite(e.position) || !std::isfinite(e.sigma)) return -1;
-  std::size_t at = 0;
+  // Every entry more than 4 channels below comes before (the tolerance never
+  // exceeds 4), so the search for the first one that does not starts there.
+  auto by_position = [](const PeakEntry& a, double p) { return a.position < p; };
+  std::size_t at = static_cast<std::size_t>(
+      std::lower_bound(entries_.begin(), entries_.end(), static_cast<double>(e.position) - match_cap, by_position) -
+      entries_.begin());
   while (at < entries_.size() && comes_before(entries_[at], e)) ++at;
   if (at < entries_.size() && same_peak(entries_[at], e)) {
     if (!is_better(e, entries_[at])) return -1;
