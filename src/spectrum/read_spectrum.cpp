@@ -126,7 +126,7 @@ void commit_spectrum(Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadO
       for (const RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
   }
 
-  s.title = header_page(s).title;
+  s.title = header_page(s, false).title;
   if (!options.evaluation_active && options.energy != nullptr) hand_over_calibration(s, *options.energy, options.width);
 }
 
