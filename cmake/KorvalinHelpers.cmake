@@ -15,11 +15,10 @@ function(add_subsystem_test name)
     return()
   endif()
   add_executable(${name}_test ${sources})
-  target_link_libraries(${name}_test PRIVATE korvalin_test_support korvalin_ui GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name}_test PRIVATE korvalin_test_support korvalin_ui GTest::gtest GTest::gtest_main GTest::gmock
+    nlohmann_json::nlohmann_json)
   target_compile_definitions(${name}_test PRIVATE
-    KORVALIN_SHARED_DATA="${KORVALIN_SHARED_DATA}"
-    KORVALIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORVALIN_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    KORVALIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   korvalin_set_warnings(${name}_test)
   gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fit/calibration.h"
+#include "fit/fit_settings.h"
+#include "fit/setting_file.h"
+
 namespace shell {
 
 // One palette entry as a BMP colour table holds it.
@@ -24,6 +28,7 @@ std::array<PaletteEntry, 16> default_palette();
 
 struct Configuration {
   // [qelt initial]
+  std::string initial_path;      // last `initialpath` value given (the directory is entered)
   bool log_drawing = false;      // logarithmic vertical scale
   bool expand_drawing = false;   // expanded view switched on at the first event
   bool line_drawing = false;     // full view draws vertical lines instead of dots
@@ -61,7 +66,31 @@ struct ConfigurationRead {
   std::string setting_file_path;            // file named by `settingfile` that exists, or empty
   std::string setting_file_name = "qelt.ini";  // current setting-file name (no path)
   std::string deferred_message;             // the bad-initial-path text, shown after start-up
+  fit::SettingFileRead settings;            // what the setting sections carried
 };
+
+// The fit's program-wide settings that a configuration or setting file sets.
+struct FitState {
+  fit::FitSettings settings;
+  fit::WidthCalibration width;
+  fit::EnergyCalibration energy;
+};
+
+constexpr const char* configuration_file_name = "qelt.ini";
+
+// The configuration file to read: qelt.ini in the start-up directory, else in the
+// program directory (then the installed data directory). Empty when there is none.
+std::string find_configuration_file(const std::string& startup_dir, const std::string& program_dir);
+
+// Reads the configuration file found as above, then the fit settings (from the
+// file that `settingfile` names, else from the configuration file itself). A
+// missing file changes nothing and reports nothing. The printer port is clamped
+// to 1..4 in every case.
+ConfigurationRead read_configuration(const std::string& startup_dir, const std::string& program_dir,
+                                     Configuration& config, FitState& fit);
+
+// Reads `path` as the configuration file (as above, without the search).
+ConfigurationRead read_configuration_file(const std::string& path, Configuration& config, FitState& fit);
 
 // On/off parse of a switch value: 1 on, 0 off, -1 leave unchanged.
 int parse_switch(const std::string& value);
