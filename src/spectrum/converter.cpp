@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,27 +31,6 @@ std::string temporary_directory() {
     if (is_directory(value)) return value;
   }
   return "/tmp";
-}
-
-std::string make_temporary_file() {
-  std::string pattern = temporary_directory();
-  if (pattern.empty() || pattern.back() != '/') pattern += '/';
-  pattern += "korvalin-XXXXXX.TMP";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return name.data();
-}
-
-std::string program_directory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  const std::string path(buffer, static_cast<std::size_t>(n));
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
 
 RunResult run_program(const std::vector<std::string>& argv) {

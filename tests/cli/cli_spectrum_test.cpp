@@ -1,66 +1,22 @@
 // korvalin-cli info and convert, run as a user runs them.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct CliRun {
-  int status = -1;  // exit status
-  std::string out, err;
-};
+using CliRun = testing_support::ProgramResult;
 
 // Runs korvalin-cli with `args` (no shell) and collects its output.
 CliRun cli(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {std::string(KORVALIN_BIN_DIR) + "/korvalin-cli"};
+  std::vector<std::string> argv = {testing_support::built_program("korvalin-cli")};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> c_args;
-  for (auto& a : argv) c_args.push_back(a.data());
-  c_args.push_back(nullptr);
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    execv(c_args[0], c_args.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  CliRun r;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&r.out, &r.err};
-  int open_count = 2;
-  while (open_count > 0 && poll(fds, 2, -1) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buf[4096];
-      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      } else {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing_support::run_program(argv);
 }
 
 std::string spectra(const std::string& name) { return testing_support::shared_data("spectra/" + name); }
