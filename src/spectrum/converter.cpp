@@ -1,7 +1,6 @@
 #include "spectrum/converter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,19 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace spectrum {
 
 namespace {
 
-bool is_directory(const char* path) {
-  struct stat st {};
-  return path != nullptr && *path != '\0' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string base_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+bool is_directory(const char* path) { return path != nullptr && *path != '\0' && platform::is_directory(path); }
 
 }  // namespace
 
@@ -98,7 +91,7 @@ RunResult run_program(const std::vector<std::string>& argv) {
 }
 
 std::string converter_failure_text(const RunResult& run, const std::string& converter) {
-  const std::string name = base_name(converter);
+  const std::string name = platform::file_name_of(converter);
   if (!run.started) return "Cannot run the spectrum converter '" + name + "': " + run.error_text + "!";
   if (run.signal != 0)
     return "The spectrum converter '" + name + "' stopped: " + std::string(strsignal(run.signal)) + "!";
