@@ -340,6 +340,7 @@ std::string log_status_message(LogStatus status, const std::string& path) {
     case LogStatus::no_such_region: return "No more regions!";
     case LogStatus::no_version: return "No other version of this region!";
     case LogStatus::bad_block: return "Region cannot be stored in the log file!";
+    case LogStatus::no_spectrum: return "No spectrum loaded";
   }
   return "";
 }
@@ -637,6 +638,28 @@ LogStatus LogBook::delete_region(int index, qa::PeakList& peaks, std::int32_t* r
   rebuild_index();
   if (reactivated) *reactivated = now_active ? now_active->offset : no_link;
   return LogStatus::ok;
+}
+
+std::int32_t LogBook::partner_of(int index) const {
+  if (dual_half_ <= 0 || index < 0 || index >= static_cast<int>(index_.size())) return no_link;
+  const RegionIndexEntry& first = index_[static_cast<std::size_t>(index)];
+  for (const RegionIndexEntry& e : index_)
+    if (e.il == first.il + dual_half_ && e.ir == first.ir + dual_half_) return e.offset;
+  return no_link;
+}
+
+LogStatus LogBook::show_version_pair(int index, VersionStep step, qa::PeakList& peaks) {
+  const std::int32_t second = partner_of(index);
+  if (LogStatus s = show_version(index, step, peaks); s != LogStatus::ok) return s;
+  if (second == no_link) return LogStatus::ok;
+  return show_version(find_region(second), step, peaks);
+}
+
+LogStatus LogBook::delete_region_pair(int index, qa::PeakList& peaks) {
+  const std::int32_t second = partner_of(index);
+  if (LogStatus s = delete_region(index, peaks); s != LogStatus::ok) return s;
+  if (second == no_link) return LogStatus::ok;
+  return delete_region(find_region(second), peaks);
 }
 
 }  // namespace fit

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "log_test_support.h"
+#include "support/log_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -584,10 +584,13 @@ TEST(LogBook, InterruptionAtAnyByteOfAnOperationLosesNoActiveRegion) {
       {"refit of a pair", half, pair, pair_refit},
       {"refit of a pair between versions", half, three_pairs_middle_active, pair_refit},
       {"pair steps to the older version", half, two_pairs,
-       both_halves([](Book& b, int il) { return b.step(il, VersionStep::older); })},
-      {"pair deleted with an older version", half, two_pairs, both_halves([](Book& b, int il) { return b.remove(il); })},
+       [](Book& b) { return b.log.show_version_pair(b.index_of(100), VersionStep::older, b.peaks); }},
+      {"pair steps to the newer version", half, three_pairs_middle_active,
+       both_halves([](Book& b, int il) { return b.step(il, VersionStep::newer); })},
+      {"pair deleted with an older version", half, two_pairs,
+       [](Book& b) { return b.log.delete_region_pair(b.index_of(100), b.peaks); }},
       {"pair deleted between two versions", half, three_pairs_middle_active,
-       both_halves([](Book& b, int il) { return b.remove(il); })},
+       [](Book& b) { return b.log.delete_region_pair(b.index_of(100), b.peaks); }},
       {"only pair deleted", half, pair, both_halves([](Book& b, int il) { return b.remove(il); })},
   };
   for (const Interrupted& c : cases) sweep(c);
