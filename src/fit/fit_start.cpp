@@ -40,6 +40,14 @@ StartStatus begin_attempt(FitWorkspace& ws, const FitSettings& settings, const F
   const int n_channels = ws.channels;
   const int peaks = start.peaks;
   if (n_channels < 1 || peaks < 1 || peaks > max_fit_peaks) return StartStatus::bad_region;
+  // The model divides by these; a zero or negative one has no meaning as a shape.
+  bool shape_ok = start.reference_width > 0.0 && settings.b0 > 0.0f && settings.skew_edge_ratio > 0.0f;
+  if (start.step) shape_ok = shape_ok && settings.step_edge_ratio > 0.0f;
+  if (start.step && start.tail) shape_ok = shape_ok && settings.tail_edge_ratio > 0.0f && settings.v_min > 0.0f;
+  if (settings.width_mode == 1) {
+    for (int k = 0; k < peaks; ++k) shape_ok = shape_ok && start.peak_reference_width[static_cast<std::size_t>(k)] >= 0.0;
+  }
+  if (!shape_ok) return StartStatus::bad_shape;
 
   LayoutOptions options;
   options.peaks = peaks;

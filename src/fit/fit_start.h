@@ -41,6 +41,7 @@ struct FitStart {
 enum class [[nodiscard]] StartStatus {
   ready,                // q, Hinv and acc are set; minimise may run
   bad_region,           // no counts loaded, or the peak count outside 1..15; workspace unchanged
+  bad_shape,            // a width, B0, edge ratio or (with a tail) Vmin not above 0; workspace unchanged
   too_many_parameters,  // free plus held parameters exceed 40; workspace unchanged
   too_few_channels,     // ndf = N - n < 1; layout set (its free_count is n), nothing else
 };

@@ -1,6 +1,7 @@
 #include "fit/least_squares.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fit {
@@ -80,7 +81,9 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
   const auto n = static_cast<std::size_t>(ws.map.free_count);
   ws.row.resize(n);
   ws.row_scratch.resize(n);
-  std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+  // The gradient is summed in a local array, which the compiler knows no row aliases.
+  std::array<double, max_fit_parameters> grad{};
+  const double* row = ws.row.data();
   double sum = 0.0;
   for (int i = 1; i <= ws.channels; ++i) {
     const auto ii = static_cast<std::size_t>(i - 1);
@@ -92,8 +95,9 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
     sum += r * r;
     // dF/dq(k) = sum over channels of -(r/sigma)*df/dq(k)
     const double w = -r * inv_sigma;
-    for (std::size_t k = 0; k < n; ++k) g[k] += w * ws.row[k];
+    for (std::size_t k = 0; k < n; ++k) grad[k] += w * row[k];
   }
+  std::copy(grad.begin(), grad.begin() + static_cast<std::ptrdiff_t>(n), g.begin());
   return 0.5 * sum;
 }
 

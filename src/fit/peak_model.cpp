@@ -27,8 +27,9 @@ inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ?
 
 // Gaussian, skew tail, step and long tail of one peak at offset x. Exponentials
 // and erfc factors that the cut-offs make zero are not computed.
-inline PeakTerms peak_terms(const PreparedModel& pm, const Shape& sh, const PreparedModel::Peak& pk, double x) {
-  PeakTerms t;
+[[gnu::always_inline]] inline PeakTerms peak_terms(const PreparedModel& pm, const Shape& sh,
+                                                  const PreparedModel::Peak& pk, double x) {
+  PeakTerms t;  // every field is assigned below
   const double h = pk.amplitude;
   const double u = x * pk.inv_w;
 
@@ -64,7 +65,11 @@ inline PeakTerms peak_terms(const PreparedModel& pm, const Shape& sh, const Prep
   else
     t.peak_d_skew_b = (-d_edge * pm.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
 
-  if (!sh.has_step) return t;
+  if (!sh.has_step) {
+    t.background = t.bkg_d_amplitude = t.bkg_d_position = t.bkg_d_width = 0.0;
+    t.bkg_d_step = t.bkg_d_tail = t.bkg_d_tail_v = 0.0;
+    return t;
+  }
 
   // Step: H*S*F(x/(s2*W)).
   double m_step = 0.0, step_slope = 0.0;
@@ -105,6 +110,91 @@ inline void add(std::span<double> row, const DerivativeMap::Entry& e, double val
   if (e.index >= 0) row[static_cast<std::size_t>(e.index)] += value * e.scale;
 }
 
+// How a channel pass collects derivatives: not at all; in one row (possible only
+// while no clamp can drop part of it); or peak and background parts in rows of
+// their own, so that a clamp of either to zero can drop its part.
+enum class RowMode { none, shared, separate };
+
+// b(i), P(i) and f(i) of region channel i, and with rows df(i)/dq. In shared mode
+// returns false, with the row incomplete, when a clamp or the peak-sum floor needs
+// the separate rows after all.
+template <RowMode mode>
+bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std::span<double> dpeak,
+                  std::span<double> dbkg_own, ChannelValue& out) {
+  constexpr bool rows = mode != RowMode::none;
+  const RegionModel& m = *pm.model;
+  const Shape sh = shape_of(pm);
+  const double xi = i;
+  std::span<double> dbkg = mode == RowMode::separate ? dbkg_own : dpeak;
+  if constexpr (rows) {
+    for (double& v : dpeak) v = 0.0;
+    if constexpr (mode == RowMode::separate)
+      for (double& v : dbkg) v = 0.0;
+  }
+
+  // b(i) = b0 + b1*i (+ b2*i^2), never negative.
+  double b = m.bkg + m.slope * xi;
+  if (m.has_curvature) b += m.curvature * xi * xi;
+  if (b < 0.0) {
+    b = 0.0;
+  } else if constexpr (rows) {
+    add(dbkg, map->bkg, 1.0);
+    add(dbkg, map->slope, xi);
+    if (m.has_curvature) add(dbkg, map->curvature, xi * xi);
+  }
+
+  double p_sum = 0.0;
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    const double x = xi - pk.position;
+    if (x >= pk.right_reach) continue;  // every term of this peak is cut here
+    const PeakTerms t = peak_terms(pm, sh, pk, x);
+    p_sum += t.peak;
+    if constexpr (rows) {
+      add(dpeak, map->amplitude[kk], t.peak_d_amplitude);
+      add(dpeak, map->position[kk], t.peak_d_position);
+      add(dpeak, map->width[kk], t.peak_d_width);
+      add(dpeak, map->skew_a, t.peak_d_skew_a);
+      add(dpeak, map->skew_b, t.peak_d_skew_b);
+    }
+    if (!sh.has_step) continue;
+    b += t.background;
+    if (b < 0.0) {
+      // The clamped background no longer depends on anything summed so far.
+      if constexpr (mode == RowMode::shared) return false;
+      b = 0.0;
+      if constexpr (mode == RowMode::separate)
+        for (double& v : dbkg) v = 0.0;
+    } else if constexpr (rows) {
+      add(dbkg, map->amplitude[kk], t.bkg_d_amplitude);
+      add(dbkg, map->position[kk], t.bkg_d_position);
+      add(dbkg, map->width[kk], t.bkg_d_width);
+      add(dbkg, map->step, t.bkg_d_step);
+      if (sh.has_tail) {
+        add(dbkg, map->tail, t.bkg_d_tail);
+        add(dbkg, map->tail_v, t.bkg_d_tail_v);
+      }
+    }
+  }
+
+  // |P| < 1e-30 counts as 0. All peak terms are >= 0, so a sum of exactly 0 has
+  // nothing in its derivatives; a tiny positive one must drop them.
+  if (std::fabs(p_sum) < peak_sum_floor) {
+    if constexpr (mode == RowMode::shared) {
+      if (p_sum != 0.0) return false;
+    }
+    p_sum = 0.0;
+    if constexpr (mode == RowMode::separate)
+      for (double& v : dpeak) v = 0.0;
+  }
+  if constexpr (mode == RowMode::separate)
+    for (std::size_t k = 0; k < dpeak.size(); ++k) dpeak[k] += dbkg[k];
+  out = {b, p_sum, b + p_sum};
+  return true;
+}
+
 }  // namespace
 
 double skew_edge(const RegionModel& m) { return m.skew_edge_tied ? m.skew_edge_ratio * m.skew_b : m.skew_edge_ratio; }
@@ -131,11 +221,20 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
     p.inv_s3w = 1.0 / (m.tail_edge_ratio * w);
     p.skew_scale = out.edge_s * w;
     p.tail_scale = m.tail_edge_ratio * w;
+    // Right of the peak the Gaussian stops at 3.73 W and each erfc factor where its
+    // argument reaches 4.7; beyond the last of these the peak adds nothing. The
+    // small margin keeps rounding at the limit on the side of evaluating.
+    double reach = std::max(gaussian_cutoff * w, (erfc_cutoff - out.skew_offset) * out.edge_s * w);
+    if (m.has_step) {
+      reach = std::max(reach, erfc_cutoff * m.step_edge_ratio * w);
+      if (m.has_tail) reach = std::max(reach, (erfc_cutoff - out.tail_offset) * m.tail_edge_ratio * w);
+    }
+    p.right_reach = reach * (1.0 + 1e-9) + 1e-9;
   }
 }
 
 PeakTerms evaluate_peak_terms(const RegionModel& m, int k, double x) {
-  if (k < 0 || k >= m.peaks || k >= max_fit_peaks) return {};
+  if (k < 0 || k >= m.peaks || k >= max_fit_peaks) return PeakTerms{};
   PreparedModel pm;
   prepare_model(m, pm);
   return peak_terms(pm, shape_of(pm), pm.peak[static_cast<std::size_t>(k)], x);
@@ -159,72 +258,19 @@ ChannelValue evaluate_region_model(const RegionModel& m, int i) {
 
 ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
                                    std::span<double> df_dq, std::span<double> scratch) {
+  ChannelValue out;
+  if (map == nullptr) {
+    channel_pass<RowMode::none>(pm, i, nullptr, {}, {}, out);
+    return out;
+  }
+  const auto n = static_cast<std::size_t>(map->free_count);
   const RegionModel& m = *pm.model;
-  const Shape sh = shape_of(pm);
-  const double xi = i;
-  const bool rows = map != nullptr;
-  // df_dq collects the derivatives of the peak sum, scratch those of the background,
-  // so that a clamp of either to zero can drop its own part.
-  std::span<double> dpeak, dbkg;
-  if (rows) {
-    const auto n = static_cast<std::size_t>(map->free_count);
-    dpeak = df_dq.first(n);
-    dbkg = scratch.first(n);
-    std::fill(dpeak.begin(), dpeak.end(), 0.0);
-    std::fill(dbkg.begin(), dbkg.end(), 0.0);
-  }
-
-  // b(i) = b0 + b1*i (+ b2*i^2), never negative.
-  double b = m.bkg + m.slope * xi;
-  if (m.has_curvature) b += m.curvature * xi * xi;
-  if (b < 0.0) {
-    b = 0.0;
-  } else if (rows) {
-    add(dbkg, map->bkg, 1.0);
-    add(dbkg, map->slope, xi);
-    if (m.has_curvature) add(dbkg, map->curvature, xi * xi);
-  }
-
-  double p_sum = 0.0;
-  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
-  for (int k = 0; k < peaks; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    const PreparedModel::Peak& pk = pm.peak[kk];
-    const PeakTerms t = peak_terms(pm, sh, pk, xi - pk.position);
-    p_sum += t.peak;
-    if (rows) {
-      add(dpeak, map->amplitude[kk], t.peak_d_amplitude);
-      add(dpeak, map->position[kk], t.peak_d_position);
-      add(dpeak, map->width[kk], t.peak_d_width);
-      add(dpeak, map->skew_a, t.peak_d_skew_a);
-      add(dpeak, map->skew_b, t.peak_d_skew_b);
-    }
-    if (!sh.has_step) continue;
-    b += t.background;
-    if (b < 0.0) {
-      // The clamped background no longer depends on anything summed so far.
-      b = 0.0;
-      if (rows) std::fill(dbkg.begin(), dbkg.end(), 0.0);
-    } else if (rows) {
-      add(dbkg, map->amplitude[kk], t.bkg_d_amplitude);
-      add(dbkg, map->position[kk], t.bkg_d_position);
-      add(dbkg, map->width[kk], t.bkg_d_width);
-      add(dbkg, map->step, t.bkg_d_step);
-      if (sh.has_tail) {
-        add(dbkg, map->tail, t.bkg_d_tail);
-        add(dbkg, map->tail_v, t.bkg_d_tail_v);
-      }
-    }
-  }
-
-  if (std::fabs(p_sum) < peak_sum_floor) {
-    p_sum = 0.0;
-    if (rows) std::fill(dpeak.begin(), dpeak.end(), 0.0);
-  }
-  if (rows) {
-    for (std::size_t k = 0; k < dpeak.size(); ++k) dpeak[k] += dbkg[k];
-  }
-  return {b, p_sum, b + p_sum};
+  // With no negative step every added background term is >= 0, so no clamp after
+  // the polynomial's can occur and one row serves peaks and background alike.
+  const bool simple = !(m.has_step && m.step < 0.0);
+  if (simple && channel_pass<RowMode::shared>(pm, i, map, df_dq.first(n), {}, out)) return out;
+  channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), scratch.first(n), out);
+  return out;
 }
 
 }  // namespace fit

@@ -56,15 +56,15 @@ double skew_edge(const RegionModel& m);
 // One peak at one offset: values and derivatives with respect to that peak's
 // parameters and the shared shape parameters. "Background" is the peak's step plus
 // long tail (zero without the step).
-struct PeakTerms {
-  double peak = 0.0;        // Gaussian plus skew tail
-  double background = 0.0;  // step plus long tail
+struct PeakTerms {  // every field is set by the evaluation
+  double peak;        // Gaussian plus skew tail
+  double background;  // step plus long tail
   // Derivatives of the peak value.
-  double peak_d_amplitude = 0.0, peak_d_position = 0.0, peak_d_width = 0.0;
-  double peak_d_skew_a = 0.0, peak_d_skew_b = 0.0;
+  double peak_d_amplitude, peak_d_position, peak_d_width;
+  double peak_d_skew_a, peak_d_skew_b;
   // Derivatives of the background value.
-  double bkg_d_amplitude = 0.0, bkg_d_position = 0.0, bkg_d_width = 0.0;
-  double bkg_d_step = 0.0, bkg_d_tail = 0.0, bkg_d_tail_v = 0.0;
+  double bkg_d_amplitude, bkg_d_position, bkg_d_width;
+  double bkg_d_step, bkg_d_tail, bkg_d_tail_v;
 };
 
 // Values and derivatives of peak k at offset x = i - p_k, with the model's cut-offs.
@@ -100,6 +100,7 @@ struct PreparedModel {
     double inv_s3w;     // 1/(s3*W)
     double skew_scale;  // s*W, for the B derivative with a fixed edge
     double tail_scale;  // s3*W, for the V derivative
+    double right_reach; // offset from which every term of the peak is cut to zero
   };
   const RegionModel* model = nullptr;
   double edge_s = 1.0;      // s

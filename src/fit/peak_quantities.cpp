@@ -86,7 +86,7 @@ ShapeFigures shape_figures(const RegionModel& m, int k, double chi2r, double amp
   return out;
 }
 
-std::vector<PeakQuantities> derive_peak_quantities(const FitWorkspace& ws, const FitStatistics& stats, int il,
+std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const FitStatistics& stats, int il,
                                                    bool weightline, const EnergyCalibration& energy) {
   const RegionModel& m = stats.values;
   const ParameterLayout& layout = ws.layout;
@@ -97,18 +97,18 @@ std::vector<PeakQuantities> derive_peak_quantities(const FitWorkspace& ws, const
   const double tail_factor = std::exp(-kappa * kappa);
   const bool energies = has_energy(energy);
 
-  std::vector<PeakQuantities> out(static_cast<std::size_t>(std::max(m.peaks, 0)));
+  std::vector<PeakResult> out(static_cast<std::size_t>(std::max(m.peaks, 0)));
   for (int k = 0; k < m.peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    PeakQuantities& r = out[kk];
+    PeakResult& r = out[kk];
     const double h = m.amplitude[kk], w = m.width[kk], p = m.position[kk];
 
     const double fwhm = fwhm_per_width * w;
     const double fwhm_sigma = fwhm_per_width * stats.width_sigma[kk];
     r.fwhm = static_cast<float>(fwhm);
-    r.fwhm_sigma = static_cast<float>(fwhm_sigma);
+    r.sigma_fwhm = static_cast<float>(fwhm_sigma);
     r.amplitude = static_cast<float>(h);
-    r.amplitude_sigma = static_cast<float>(stats.amplitude_sigma[kk]);
+    r.sigma_amplitude = static_cast<float>(stats.amplitude_sigma[kk]);
 
     // Area and its first-order variance through W, H, A and B with the full
     // covariance of q; held parameters contribute nothing.
@@ -151,27 +151,27 @@ std::vector<PeakQuantities> derive_peak_quantities(const FitWorkspace& ws, const
                                                                   : 0.0;
     variance = std::max(variance, 2.0 * fwhm * b_peak + area) * chi2r;
     r.area = static_cast<float>(area);
-    r.area_sigma = static_cast<float>(std::sqrt(std::max(variance, 0.0)));
+    r.sigma_area = static_cast<float>(std::sqrt(std::max(variance, 0.0)));
 
     const ShapeFigures shape_fig = shape_figures(m, k, chi2r, stats.amplitude_sigma[kk], fwhm_sigma);
     r.maximum = static_cast<float>(shape_fig.maximum);
-    r.maximum_sigma = static_cast<float>(shape_fig.maximum_sigma);
+    r.sigma_maximum = static_cast<float>(shape_fig.maximum_sigma);
     r.fwidth = static_cast<float>(shape_fig.fwidth);
-    r.fwidth_sigma = static_cast<float>(shape_fig.fwidth_sigma);
+    r.sigma_fwidth = static_cast<float>(shape_fig.fwidth_sigma);
 
     const double relative_position = weightline ? p - centroid_shift(w, m.skew_a, m.skew_b, s) : p;
     const double position = relative_position + il - 1;
     const double position_sigma = stats.position_sigma[kk];
     r.position = static_cast<float>(position);
-    r.position_sigma = static_cast<float>(position_sigma);
-    r.region_position = static_cast<float>(p);
+    r.sigma_position = static_cast<float>(position_sigma);
+    r.relative_position = static_cast<float>(p);
 
     const EnergyValue e = energy_of(energy, position, position_sigma);
     r.energy = static_cast<float>(e.energy);
-    r.energy_sigma = static_cast<float>(e.sigma);
+    r.sigma_energy = static_cast<float>(e.sigma);
     if (energies) {
       r.fwidth_kev = static_cast<float>(shape_fig.fwidth * energy.gain);
-      r.fwidth_kev_sigma = static_cast<float>(shape_fig.fwidth_sigma * energy.gain);
+      r.sigma_fwidth_kev = static_cast<float>(shape_fig.fwidth_sigma * energy.gain);
     }
 
     r.reference_width = ws.reference_width[kk];
@@ -179,7 +179,7 @@ std::vector<PeakQuantities> derive_peak_quantities(const FitWorkspace& ws, const
     if (pos_index >= 0) {
       const Transform& t = layout.slot[static_cast<std::size_t>(pos_index)].transform;
       r.window_start = t.low;
-      r.window_half = t.half;
+      r.window_half_length = t.half;
     }
   }
   return out;

@@ -176,12 +176,15 @@ TEST(BeginAttempt, RefusesAttemptsItCannotSetUp) {
     fit::StartStatus status;
   };
   const FitSettings plain;
+  FitSettings no_slope;
+  no_slope.b0 = 0.0f;
   // One peak has n = 7 free parameters.
   const Case cases[] = {
       {"one degree of freedom", 8, 1, &plain, fit::StartStatus::ready},
       {"no degree of freedom", 7, 1, &plain, fit::StartStatus::too_few_channels},
       {"no peak", 60, 0, &plain, fit::StartStatus::bad_region},
       {"15 peaks of their own width", 200, 15, &variable, fit::StartStatus::too_many_parameters},
+      {"skew slope nought of zero", 60, 1, &no_slope, fit::StartStatus::bad_shape},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

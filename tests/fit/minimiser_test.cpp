@@ -119,6 +119,28 @@ TEST(Minimise, InterpolatedStepFactorHasAFloorOfOneTenth) {
   }
 }
 
+TEST(Minimise, LateStepWithoutEnoughDecreaseIsUndone) {
+  // Values at q = 0, 1, 2 lead two iterations downhill; every other point is
+  // higher yet still sloping down. In the third iteration (iterations > n = 1)
+  // the trial is undone and F, g are evaluated at q = 2 again.
+  Recorded f([](std::span<const double> q, std::span<double> g) {
+    if (q[0] == 0.0) return g[0] = -1.0, 10.0;
+    if (q[0] == 1.0) return g[0] = -0.5, 9.0;
+    if (q[0] == 2.0) return g[0] = -0.25, 8.5;
+    return g[0] = -0.1, 9.0;
+  });
+  MinimiserState s = state_at({0.0}, {1.0});
+  EXPECT_EQ(fit::minimise(f, s, {}), MinimiseExit::step_back);
+  EXPECT_EQ(s.stop, MinimiseStop::insufficient_decrease);
+  EXPECT_EQ(s.iterations, 2);
+  EXPECT_EQ(s.q[0], 2.0);
+  EXPECT_EQ(s.objective, 8.5);
+  EXPECT_EQ(s.g[0], -0.25);
+  ASSERT_EQ(f.points.size(), 5u);
+  EXPECT_GT(f.points[3][0], 2.0);
+  EXPECT_EQ(f.points[4][0], 2.0);
+}
+
 TEST(Minimise, ConvergesOnACoupledQuadratic) {
   // F = 0.5*(q - c)'A(q - c) + 1 with a coupled A; the inverse Hessian learns A^-1.
   const double a[3][3] = {{4.0, 1.0, 0.5}, {1.0, 3.0, -0.4}, {0.5, -0.4, 2.0}};

@@ -103,11 +103,30 @@ TEST(RegionModel, BackgroundIsNeverNegative) {
   }
 }
 
-TEST(RegionModel, TinyPeakSumIsZero) {
-  RegionModel m = fit_test::make_model(100, {50.0}, {1e-31}, 2.0, 3.0, 0.0);
-  EXPECT_EQ(fit::evaluate_region_model(m, 50).peaks, 0.0);
-  m.amplitude[0] = 1e-20;
-  EXPECT_GT(fit::evaluate_region_model(m, 50).peaks, 0.0);
+TEST(RegionModel, TinyPeakSumIsZeroWithItsDerivatives) {
+  for (bool step : {false, true}) {
+    SCOPED_TRACE(step ? "with a step" : "without a step");
+    RegionModel m = fit_test::make_model(100, {50.0}, {1e-31}, 2.0, 3.0, 0.0);
+    m.skew_a = 0.0;
+    m.has_step = step;
+    m.step = 0.1;
+    fit::DerivativeMap map;
+    map.free_count = 2;
+    map.amplitude[0] = {0, 1.0};
+    map.bkg = {1, 1.0};
+    fit::PreparedModel pm;
+    fit::prepare_model(m, pm);
+    std::vector<double> row(2), scratch(2);
+    fit::ChannelValue v = fit::evaluate_region_model(pm, 50, &map, row, scratch);
+    EXPECT_EQ(v.peaks, 0.0);
+    EXPECT_EQ(row[0], step ? 0.1 * 0.5 : 0.0);  // only the step's share of dH remains
+    EXPECT_EQ(row[1], 1.0);
+    m.amplitude[0] = 1e-20;
+    fit::prepare_model(m, pm);
+    v = fit::evaluate_region_model(pm, 50, &map, row, scratch);
+    EXPECT_GT(v.peaks, 0.0);
+    EXPECT_NEAR(row[0], 1.0 + (step ? 0.05 : 0.0), 1e-12);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +153,8 @@ bool near_boundary(const RegionModel& m, int i) {
   auto near = [](double a, double b) { return std::fabs(a - b) < argument_margin; };
   const double s = fit::skew_edge(m);
   // A background sum close to zero but not clamped to it could change side.
-  auto near_zero = [](double b) { return b != 0.0 && std::fabs(b) < 0.05; };
+  // (A difference step of the curvature moves b by up to 1e-4*90^2 = 0.81 counts.)
+  auto near_zero = [](double b) { return b != 0.0 && std::fabs(b) < 1.0; };
   double b = m.bkg + m.slope * i + (m.has_curvature ? m.curvature * i * i : 0.0);
   if (near_zero(b)) return true;
   b = std::max(b, 0.0);
@@ -185,6 +205,8 @@ TEST(RegionModel, DerivativesMatchCentralDifferencesForEveryVariant) {
       {"step, tail, tied edge, variable width, curvature", 4, true, false, false, false, true, true, true, true,
        0.03, 0.3},
       {"background clamped to zero on the right", 2, false, false, false, false, false, false, true, true, -0.01,
+       -1.5},
+      {"polynomial clamped under a positive step", 2, false, false, false, false, false, true, true, true, 0.02,
        -1.5},
   };
   const double positions[] = {25.0, 40.3, 47.6, 62.2};
