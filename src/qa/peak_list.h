@@ -50,8 +50,8 @@ class PeakList {
   PeakList();
 
   // Enters `e` by the insert rule. Returns the index at which `e` now stands, or
-  // -1 when it was rejected (negative area, a position or sigma that is not a
-  // finite number) or lost against the entry already in the list for that peak.
+  // -1 when it was rejected (negative area, or an area, position or sigma that is
+  // not a finite number) or lost against the entry already in the list for that peak.
   int insert(const PeakEntry& e);
   // Removes the entry at `index` (no-op out of range).
   void remove(int index);

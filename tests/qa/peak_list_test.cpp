@@ -42,6 +42,7 @@ TEST(PeakList, InsertRuleKeepsTheBetterOfTwoEntriesForTheSamePeak) {
       {"equal presets: the one in the list stays", preset(100.0f, 0.3f), preset(100.2f, 0.3f), 100.0f, false},
       {"smaller relative area uncertainty wins", fitted(100.0f, 0.1f, 1000, 100), fitted(100.1f, 0.1f, 500, 25), 100.1f, true},
       {"an area below 1 compares absolute uncertainties", fitted(100.0f, 0.1f, 0.5f, 10), fitted(100.1f, 0.1f, 1000, 20), 100.0f, false},
+      {"huge areas compare by relative uncertainty", fitted(100.0f, 0.1f, 1e35f, 1e33f), fitted(100.1f, 0.1f, 1e35f, 1e32f), 100.1f, true},
       {"equal merit: the fitted peak in the list stays", fitted(100.0f, 0.1f, 1000, 100), fitted(100.1f, 0.1f, 1000, 100), 100.0f, false},
   };
   for (const Case& c : cases) {
