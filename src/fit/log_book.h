@@ -51,6 +51,7 @@ enum class [[nodiscard]] LogStatus {
   no_such_region,  // the index or offset names no region; nothing done
   no_version,      // there is no older (newer) version to show; nothing done
   bad_block,       // the block's channels or peak count are out of range; nothing written
+  no_spectrum,     // no spectrum is loaded (every channel holds at most 1 count); not opened
 };
 
 // Message for a failed status ("" for ok), naming the file where it helps.
@@ -130,6 +131,12 @@ class LogBook {
   // first half, then the second.
   LogStatus delete_region(int index, qa::PeakList& peaks, std::int32_t* reactivated = nullptr);
 
+  // With the dual option: region `index` of the first half and its second half
+  // (IL and IR plus the half length), the first half first. An interruption
+  // between the two leaves a pair whose second half the open brings into step.
+  LogStatus show_version_pair(int index, VersionStep step, qa::PeakList& peaks);
+  LogStatus delete_region_pair(int index, qa::PeakList& peaks);
+
   // Links of any complete record (for the read-out of inactive versions); false
   // when `offset` is not a record.
   bool links_of(std::int32_t offset, std::int32_t& previous, std::int32_t& next) const;
@@ -150,6 +157,7 @@ class LogBook {
  private:
   Record* record_at(std::int32_t offset);
   int find_match(int il, int ir) const;
+  std::int32_t partner_of(int index) const;
   bool write_link(Record& r, std::size_t at, std::int32_t value);
   LogStatus append_blocks(const RegionBlock* blocks, int count, qa::PeakList& peaks, std::int32_t* offsets);
   LogStatus recover(qa::PeakList& peaks);

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "platform/byte_order.h"
 #include "shell/report_message.h"
+#include "spectrum/file_bytes.h"
 
 namespace qa {
 
@@ -21,6 +20,7 @@ constexpr std::size_t pkl_min_line = 45;  // a PKL data line reaches the end of 
 constexpr std::size_t sho_min_line = 37;  // an SHO data line reaches the end of its position uncertainty
 constexpr int ptf_max_peaks = 250;
 constexpr std::size_t ptf_min_size = 16286;  // through the count of peaks with energies
+constexpr std::size_t max_peak_file_size = 64u << 20;  // bytes; far above any peak list
 
 const char* const no_energy_data = "No energy data!";
 const char* const too_short_pkl = "Too short line (min. 45 characters)!";
@@ -78,7 +78,16 @@ int read_numbers(const std::string& line, std::size_t from, std::size_t to, doub
     case 2: got = std::sscanf(field.c_str(), "%lf%lf", &out[0], &out[1]); break;
     default: got = std::sscanf(field.c_str(), "%lf%lf%lf", &out[0], &out[1], &out[2]); break;
   }
+  // "nan" and "inf" parse, but are no measured values.
+  for (int k = 0; k < got; ++k)
+    if (!std::isfinite(out[k])) return k;
   return got < 0 ? 0 : got;
+}
+
+// Two numbers, each within its own columns [a, b) and [b, c): fixed-width fields
+// may touch ("4.9380e+041.1556e+03"), so they are not read as one stream.
+bool read_pair(const std::string& line, std::size_t a, std::size_t b, std::size_t c, double* out) {
+  return read_numbers(line, a, b, &out[0], 1) == 1 && read_numbers(line, b, c, &out[1], 1) == 1;
 }
 
 void cut_comment(std::string& line) {
@@ -123,15 +132,18 @@ class Loader {
   const LoadResult& result() const { return result_; }
 
  private:
-  // A bad line is counted once, however many passes meet it.
+  // A bad line is counted once, however many passes meet it; the summary names
+  // the last message given.
   void error(int line, const char* text) {
-    if (!error_lines_.insert(line).second) return;
-    ++result_.errors;
+    if (error_lines_.insert(line).second) ++result_.errors;
     last_error_line_ = line;
     last_error_ = text;
   }
 
   void add(PeakEntry e) {
+    // A damaged binary table can hold any bit pattern.
+    if (!std::isfinite(e.position) || !std::isfinite(e.sigma) || !std::isfinite(e.area) || !std::isfinite(e.area_sigma))
+      return;
     ++result_.entries;
     list_.insert(e);
     if (options_.dual_half_channels > 0 && (mode_ == LoadMode::positions || mode_ == LoadMode::energies)) {
@@ -338,7 +350,7 @@ class Loader {
           continue;
         }
         double e[2], p[2];
-        if (read_numbers(line, 0, 17, e, 2) != 2 || read_numbers(line, 18, 37, p, 2) != 2) continue;
+        if (!read_pair(line, 0, 9, 17, e) || !read_pair(line, 17, 29, 37, p)) continue;
         if (good++ == 0) {
           p1 = p[0];
           e1 = e[0];
@@ -366,18 +378,17 @@ class Loader {
       }
       cut_comment(line);
       if (line.size() < sho_min_line) continue;
+      // Columns: energy 0-8, its sigma 9-16 (blank without energies), position
+      // 17-28, its sigma 29-36, area 37-48, its sigma 49-58, FWHM 59-65, its sigma 66-72.
       double a[2], b[2];
-      // Energies live in columns 0-16 only: blanks there mean no energy.
-      const bool read = is_energy_reading(mode_) ? read_numbers(line, 0, 17, a, 2) == 2
-                                                 : read_numbers(line, 18, std::string::npos, a, 2) == 2;
+      const bool read = is_energy_reading(mode_) ? read_pair(line, 0, 9, 17, a) : read_pair(line, 17, 29, 37, a);
       if (!read) continue;
       switch (mode_) {
         case LoadMode::efficiency:
-          if (read_numbers(line, 37, std::string::npos, b, 2) == 2) add_value(a[0], a[1], b[0], b[1]);
+          if (read_pair(line, 37, 49, 59, b)) add_value(a[0], a[1], b[0], b[1]);
           break;
         case LoadMode::resolution:
-          if (read_numbers(line, 59, std::string::npos, b, 2) == 2)
-            add_value(a[0], a[1], b[0] * energy_.gain, b[1] * energy_.gain);
+          if (read_pair(line, 59, 66, 73, b)) add_value(a[0], a[1], b[0] * energy_.gain, b[1] * energy_.gain);
           break;
         case LoadMode::positions:
           if (a[0] != 0.0) add_value(a[0], a[1]);
@@ -469,13 +480,8 @@ LoadResult load_peak_list_bytes(const std::vector<std::uint8_t>& bytes, PeakFile
 
 LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, PeakList& list,
                           fit::EnergyCalibration& energy, const LoadOptions& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    list.measurement = MeasurementData{};
-    return LoadResult{};
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<std::uint8_t> bytes;
+  if (spectrum::read_file_bytes(path, bytes, max_peak_file_size) != spectrum::FileReadStatus::read) {
     list.measurement = MeasurementData{};
     return LoadResult{};
   }

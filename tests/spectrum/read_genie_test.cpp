@@ -227,19 +227,46 @@ TEST(GeniePcReader, OutputParsingLimitsAndClears) {
   }
 }
 
-TEST(Converter, TemporaryFilesAreUniqueAndInTheTemporaryDirectory) {
+TEST(GeniePcReader, LeavesNoTemporaryFileBehind) {
+  testing_support::TempDir temp;
   testing_support::TempDir dir;
-  const char* old = std::getenv("TEMP");
-  const std::string saved = old ? old : "";
-  setenv("TEMP", dir.path().c_str(), 1);
-  const std::string a = spectrum::make_temporary_file();
-  const std::string b = spectrum::make_temporary_file();
-  if (old) setenv("TEMP", saved.c_str(), 1);
-  else unsetenv("TEMP");
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.substr(0, dir.path().string().size()), dir.path().string());
-  EXPECT_EQ(a.substr(a.size() - 4), ".TMP");
-  EXPECT_TRUE(std::filesystem::exists(a));
+  const std::string text = dir.write("notes.cnf", "not a spectrum");
+  for (const std::string& file : {testing_support::shared_data("spectra/xylib/SMP00011.CNF"), text}) {
+    SCOPED_TRACE(file);
+    spectrum::Spectrum s;
+    s.path = file;
+    spectrum::ReadOptions options;
+    options.converter = gutil;
+    options.temp_directory = temp.path().string();
+    shell::MessageRecorder rec;
+    (void)spectrum::read_spectrum(s, spectrum::type_geniepc, options);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+  }
+}
+
+TEST(Converter, TemporaryDirectoryFromTheEnvironment) {
+  testing_support::TempDir a, b;
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* n : {"TEMP", "TMP", "TMPDIR"}) {
+    const char* v = std::getenv(n);
+    saved.push_back({n, v ? v : "", v != nullptr});
+  }
+  setenv("TEMP", (a.path() / "missing").c_str(), 1);  // not a directory: skipped
+  setenv("TMP", b.path().c_str(), 1);
+  setenv("TMPDIR", a.path().c_str(), 1);
+  EXPECT_EQ(spectrum::temporary_directory(), b.path().string());
+  unsetenv("TEMP");
+  unsetenv("TMP");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(spectrum::temporary_directory(), "/tmp");
+  for (const Saved& v : saved) {
+    if (v.set) setenv(v.name, v.value.c_str(), 1);
+  }
 }
 
 }  // namespace

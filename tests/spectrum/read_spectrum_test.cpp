@@ -171,6 +171,9 @@ TEST(ReadSpectrum, BytesParserGivesTheSameResultAsTheFileReader) {
     EXPECT_EQ(s.channels, parsed.channels);
     EXPECT_EQ(s.counts, parsed.counts);
     EXPECT_EQ(s.header.bytes, parsed.header.bytes);
+    // Header block sizes of the formats: the common 128 bytes and the format's part.
+    static const std::size_t block_size[] = {128, 640, 544, 316, 128, 396, 1798, 544, 128, 196, 288, 384};
+    EXPECT_EQ(128 + s.format_header.size(), block_size[type]);
   }
 }
 
