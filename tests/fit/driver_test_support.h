@@ -15,7 +15,7 @@
 #include "fit/peak_model.h"
 #include "fit/peak_quantities.h"
 #include "fit/region_driver.h"
-#include "log_test_support.h"
+#include "support/log_test_support.h"
 #include "qa/peak_list.h"
 #include "spectrum/spectrum.h"
 

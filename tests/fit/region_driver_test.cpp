@@ -343,7 +343,9 @@ TEST(RegionDriver, AutoFitsRegionAfterRegionToTheEndOfTheSpectrum) {
   for (std::size_t k = 0; k < regions.size(); ++k) {
     const fit::FitRegion& r = regions[k].region;
     EXPECT_LE(r.ir - r.il + 1, fit::fitted_region_limit) << k;
-    if (k > 0) EXPECT_GE(r.il, regions[k - 1].region.ir - fit::window_width(spec.fwhm)) << k;  // never far into the last
+    if (k > 0) {
+      EXPECT_GE(r.il, regions[k - 1].region.ir - fit::window_width(spec.fwhm)) << k;  // never far into the last
+    }
     for (const fit::PeakResult& p : regions[k].peaks) {
       EXPECT_GT(p.position, r.il);
       EXPECT_LT(p.position, r.ir);
