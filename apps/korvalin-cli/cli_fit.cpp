@@ -4,6 +4,7 @@
 // result JSON. Channels on the command line are counted from 1, as the program
 // shows them; the JSON gives channels counted from 0.
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "fit/setting_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "qa/efficiency_correction.h"
 #include "qa/peak_list.h"
+#include "reports/report_output.h"
 #include "shell/configuration.h"
 #include "shell/report_message.h"
 #include "spectrum/read_spectrum.h"
@@ -43,6 +46,7 @@ struct FitOptions {
   std::string energy;  // CH1:E1,CH2:E2
   std::string fwhm;    // CH1:W1,CH2:W2
   std::string log;
+  std::string pkl, sho, csv, ptf;  // reports to write
   bool json = false;
 };
 
@@ -276,6 +280,31 @@ int run_fit(const FitOptions& o) {
   }
   std::stable_sort(lines.begin(), lines.end(), [](const RegionLine& a, const RegionLine& b) { return a.il < b.il; });
 
+  // The reports, from the log book as the Report menu writes them.
+  bool reports_ok = true;
+  reports::ReportInputs in{s,
+                           log,
+                           peaks,
+                           fit_state.energy,
+                           fit_state.settings,
+                           qa::no_efficiency_correction(),
+                           "",
+                           o.log.empty() ? std::string() : platform::file_name_of(o.log),
+                           config.weight_line,
+                           std::time(nullptr)};
+  const auto report = [&](const std::string& path, std::optional<reports::TextReport> kind) {
+    if (path.empty()) return;
+    const reports::ReportStatus st =
+        kind ? reports::write_report_file(*kind, in, path) : reports::write_sampo_report(in, path);
+    if (st == reports::ReportStatus::nothing_to_report)
+      shell::report_message(shell::message_warning, "No fitted peaks: '" + path + "' is not written.");
+    if (st == reports::ReportStatus::io_error) reports_ok = false;
+  };
+  report(o.pkl, reports::TextReport::peak_list);
+  report(o.sho, reports::TextReport::short_list);
+  report(o.csv, reports::TextReport::csv);
+  report(o.ptf, std::nullopt);
+
   const fit::LogStatus closed = log.close(false, peaks);
   if (o.json)
     std::printf("%s\n", result_json(s, lines).dump(2).c_str());
@@ -285,7 +314,7 @@ int run_fit(const FitOptions& o) {
     error(fit::log_status_message(closed, log_path));
     return 1;
   }
-  return 0;
+  return reports_ok ? 0 : 1;
 }
 
 void setup(CLI::App& app) {
@@ -307,6 +336,10 @@ void setup(CLI::App& app) {
   cmd->add_option("--energy", opts->energy, "Energy calibration through two points CH1:E1,CH2:E2 (keV)");
   cmd->add_option("--fwhm", opts->fwhm, "Width calibration through two points CH1:W1,CH2:W2 (FWHM in channels)");
   cmd->add_option("--log", opts->log, "Append the fitted regions to this log book (else a temporary one)");
+  cmd->add_option("--pkl", opts->pkl, "Write the peak list (PKL) of the fitted peaks to this file");
+  cmd->add_option("--sho", opts->sho, "Write the short list (SHO) to this file");
+  cmd->add_option("--csv", opts->csv, "Write the comma-separated report to this file");
+  cmd->add_option("--ptf", opts->ptf, "Write the binary peak table (PTF) and the spectrum beside it (.spe)");
   cmd->add_flag("--json", opts->json, "Print the fit result as JSON");
   auto_flag->excludes(to)->excludes(integrate);
   roi->excludes(auto_flag)->excludes(integrate)->excludes(to);

@@ -353,10 +353,10 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
       for (const RegionPeak& p : g.peaks) refine.push_back({p.position, p.sigma, p.amplitude});
       if (merge_unseparated_peaks(refine)) {
         std::vector<RegionPeak> merged;
-        std::size_t k = 0;
         for (const RefinePeak& r : refine) {
-          while (k < g.peaks.size() && g.peaks[k].position != r.position) ++k;
-          RegionPeak p = k < g.peaks.size() ? g.peaks[k] : RegionPeak{};
+          const auto same = std::find_if(g.peaks.begin(), g.peaks.end(),
+                                         [&](const RegionPeak& p) { return p.position == r.position; });
+          RegionPeak p = same != g.peaks.end() ? *same : RegionPeak{};
           p.amplitude = r.amplitude;
           merged.push_back(p);
         }

@@ -13,7 +13,11 @@ bool merge_unseparated_peaks(std::vector<RefinePeak>& peaks) {
     const RefinePeak& b = peaks[k + 1];
     const double limit = std::sqrt(a.position_sigma * a.position_sigma + b.position_sigma * b.position_sigma);
     if (std::fabs(b.position - a.position) < limit) {
-      peaks[k].amplitude += b.amplitude;
+      // One peak with both amplitudes, where the stronger of the two was: a
+      // weak peak whose position the fit could not fix does not move it.
+      RefinePeak joined = b.amplitude > a.amplitude ? b : a;
+      joined.amplitude = a.amplitude + b.amplitude;
+      peaks[k] = joined;
       peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(k) + 1);
       merged = true;
     } else {

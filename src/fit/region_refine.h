@@ -18,8 +18,9 @@ struct RefinePeak {
 };
 
 // Merges neighbours (in position order) whose distance is less than
-// sqrt(sigma_k^2 + sigma_k+1^2): the first keeps its position and sigma and
-// takes the sum of both amplitudes. Returns true when a peak went.
+// sqrt(sigma_k^2 + sigma_k+1^2) into one peak with the sum of both amplitudes,
+// at the position and with the sigma of the one with the larger amplitude (the
+// first on a tie). Returns true when a peak went.
 bool merge_unseparated_peaks(std::vector<RefinePeak>& peaks);
 
 constexpr double residual_neighbour_weight = 2.0;  // centre window against its two neighbours

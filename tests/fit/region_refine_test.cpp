@@ -20,8 +20,13 @@ TEST(MergeUnseparatedPeaks, JoinsNeighboursCloserThanTheirCombinedUncertainty) {
       {"apart", {{10.0, 0.3, 100.0}, {12.0, 0.3, 50.0}}, {{10.0, 0.3, 100.0}, {12.0, 0.3, 50.0}}},
       {"close", {{10.0, 0.6, 100.0}, {10.5, 0.6, 50.0}}, {{10.0, 0.6, 150.0}}},
       {"exactly at the limit stays", {{10.0, 0.3, 100.0}, {10.5, 0.4, 50.0}}, {{10.0, 0.3, 100.0}, {10.5, 0.4, 50.0}}},
-      {"a chain of three", {{10.0, 1.0, 1.0}, {10.5, 1.0, 2.0}, {11.0, 1.0, 4.0}}, {{10.0, 1.0, 7.0}}},
-      {"only the close pair", {{5.0, 0.1, 1.0}, {20.0, 0.5, 2.0}, {20.2, 0.5, 3.0}}, {{5.0, 0.1, 1.0}, {20.0, 0.5, 5.0}}},
+      {"a chain of three", {{10.0, 1.0, 1.0}, {10.5, 1.0, 2.0}, {11.0, 1.0, 4.0}}, {{11.0, 1.0, 7.0}}},
+      {"only the close pair, at the stronger one", {{5.0, 0.1, 1.0}, {20.0, 0.5, 2.0}, {20.2, 0.5, 3.0}},
+       {{5.0, 0.1, 1.0}, {20.2, 0.5, 5.0}}},
+      // A weak peak the fit could not place is absorbed by the strong one, which
+      // stays where it is and keeps its neighbour beyond.
+      {"an undetermined weak peak", {{60.0, 95.0, 120.0}, {97.2, 0.06, 35000.0}, {142.2, 26.0, 15.0}},
+       {{97.2, 0.06, 35120.0}, {142.2, 26.0, 15.0}}},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
