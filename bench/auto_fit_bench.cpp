@@ -1,0 +1,94 @@
+// The whole Auto fit of real HPGe spectra: every region from channel 1 to the
+// end of the spectrum (search, sizing, attempts, derived quantities, log book),
+// as the Auto box of the region dialog runs it. The log book is kept in memory
+// so that the figure is the fit's, not the disk's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fit/calibration.h"
+#include "fit/fit_settings.h"
+#include "fit/log_book.h"
+#include "fit/region_driver.h"
+#include "qa/peak_list.h"
+#include "shell/report_message.h"
+#include "spectrum/read_spectrum.h"
+#include "spectrum/spectrum.h"
+
+namespace {
+
+// Log-book bytes in memory.
+class MemoryLog final : public fit::LogFile {
+ public:
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  bool read_at(std::int64_t offset, std::uint8_t* data, std::size_t n) override {
+    if (offset < 0 || static_cast<std::size_t>(offset) + n > bytes_.size()) return false;
+    std::copy_n(bytes_.begin() + offset, n, data);
+    return true;
+  }
+  bool write_at(std::int64_t offset, const std::uint8_t* data, std::size_t n) override {
+    if (bytes_.size() < static_cast<std::size_t>(offset) + n) bytes_.resize(static_cast<std::size_t>(offset) + n);
+    std::copy_n(data, n, bytes_.begin() + offset);
+    return true;
+  }
+  bool truncate(std::int64_t size) override {
+    bytes_.resize(static_cast<std::size_t>(size));
+    return true;
+  }
+  bool sync() override { return true; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+void AutoFit(benchmark::State& state, const char* relative, int type, int tries) {
+  const std::string path = std::string(KORVALIN_SHARED_DATA) + "/spectra/" + relative;
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("shared data not found");
+    return;
+  }
+  shell::MessageRecorder quiet;  // Auto's closing message
+  spectrum::Spectrum s;
+  spectrum::reset_spectrum(s, false, type);
+  s.path = path;
+  if (spectrum::read_spectrum(s, type) != spectrum::ReadStatus::read) {
+    state.SkipWithError("spectrum not readable");
+    return;
+  }
+  const fit::FitSettings settings;
+  const fit::WidthCalibration width;
+  fit::RegionOptions options;
+  options.tries = tries;
+  options.auto_mode = true;
+  int regions = 0, peaks = 0;
+  for (auto _ : state) {
+    fit::EnergyCalibration energy;
+    qa::PeakList list;
+    fit::LogBook log;
+    (void)log.open(std::make_unique<MemoryLog>(), "bench.log", 0, list);
+    fit::FitEnvironment env{s, settings, width, energy, list, log};
+    fit::DriverState driver;
+    fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options);
+    regions = driver.regions_stored;
+    peaks = list.count();
+    benchmark::DoNotOptimize(peaks);
+  }
+  state.counters["regions"] = regions;
+  state.counters["peaks"] = peaks;
+  state.counters["channels"] = s.channels;
+}
+
+BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try1, "iaea1995/CALIB.CHN", spectrum::type_ortec, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try3, "iaea1995/CALIB.CHN", spectrum::type_ortec, 3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AutoFit, eu152_try3, "naas-saani/eu152p1.mca", spectrum::type_s100, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AutoFit, geological_naa_try3, "naas-saani/fn100a.mca", spectrum::type_s100, 3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
