@@ -502,3 +502,47 @@ TEST(RegionDriver, DualSpectraFitTheSecondHalfWithTheFirstHalfsPeaksAndStoreAPai
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegionDriver, WeightlineStoresTheCentroidOfTheSkewedShape) {
+  const spectrum::Spectrum s = make_spectrum(single_peak(500.3, 50000.0), 41);
+  FitRig plain(s, 3.0), weighted(s, 3.0);
+  weighted.env.weightline = true;
+  plain.fit(440, 560, options(1));
+  weighted.fit(440, 560, options(1));
+  const auto a = plain.regions(), b = weighted.regions();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  const fit::RegionBlock& r = b[0];
+  ASSERT_EQ(r.peaks.size(), 1u);
+  // The stored position is the centroid: the Gaussian position less the shift
+  // that the skew tail gives, for the shape this fit found.
+  const double gaussian = r.peaks[0].relative_position + r.region.il - 1.0;
+  const double shift = fit::centroid_shift(r.region.width, r.region.skew_a, r.region.skew_b, r.region.skew_edge);
+  EXPECT_GT(shift, 0.0);
+  EXPECT_NEAR(r.peaks[0].position, gaussian - shift, 1e-3);
+  // The fit settings of the program are as they were.
+  EXPECT_FLOAT_EQ(weighted.settings.a0, fit::FitSettings{}.a0);
+  EXPECT_FLOAT_EQ(weighted.settings.step_nought, fit::FitSettings{}.step_nought);
+  // Both find the peak's area.
+  EXPECT_NEAR(r.peaks[0].area, 50000.0, 4.0 * r.peaks[0].sigma_area);
+  EXPECT_NEAR(a[0].peaks[0].area, 50000.0, 4.0 * a[0].peaks[0].sigma_area);
+}
+
+TEST(RegionDriver, AskingForARoiRunWhileOneIsPendingSaysSoAndGoesOn) {
+  shell::MessageRecorder rec;
+  const SpectrumSpec spec = many_peaks();
+  FitRig rig(make_spectrum(spec, 42), spec.fwhm);
+  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 480, 540));
+  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 1300, 1370));
+  fit::RegionOptions o = options(1);
+  o.roi = true;
+  rig.fit(0, 0, o);
+  ASSERT_EQ(rig.regions().size(), 1u);
+  rig.fit(0, 0, o);  // the run is still on: the next ROI follows
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"ROI switch is ON!"});
+  EXPECT_EQ(rig.regions().size(), 2u);
+}
+
+}  // namespace
