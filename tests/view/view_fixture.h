@@ -1,0 +1,124 @@
+// A spectrum view on the headless display: a fixture with its own spectrum and
+// energy calibration, small spectrum builders, and the part of the main loop
+// that concerns the view, so that tests drive the view with queued keys and
+// mouse events as the program does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/headless/headless_display.h"
+#include "platform/input.h"
+#include "platform/scan_codes.h"
+#include "shell/configuration.h"
+#include "spectrum/spectrum.h"
+#include "view/spectrum_view.h"
+#include "view/view_drawing.h"
+#include "view/view_input.h"
+
+namespace view_testing {
+
+using platform::colour::black;
+using platform::colour::brown;
+using platform::colour::light_blue;
+using platform::colour::light_green;
+using platform::colour::light_grey;
+using platform::colour::light_red;
+using platform::colour::red;
+using platform::colour::white;
+using platform::colour::yellow;
+
+// Flat background with Gaussian peaks: (channel, height, sigma) each.
+struct Peak {
+  double channel, height, sigma;
+};
+inline void fill_spectrum(spectrum::Spectrum& s, int channels, double background, std::initializer_list<Peak> peaks) {
+  s.channels = channels;
+  for (int c = 0; c < channels; ++c) {
+    double v = background;
+    for (const Peak& p : peaks) v += p.height * std::exp(-0.5 * std::pow((c - p.channel) / p.sigma, 2));
+    s.counts[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(std::lround(v));
+  }
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::attach_display(&display);
+    platform::screen().reset();
+    spectrum::reset_spectrum(spec, false, spectrum::type_ortec);
+    view::attach_spectrum(spec, energy);
+    view::reset_view(config);
+  }
+  void TearDown() override {
+    view::state().spectrum = nullptr;
+    view::state().energy = nullptr;
+    view::set_view_mode(view::mode_spectrum, nullptr);
+    view::state().evaluation = nullptr;
+    platform::attach_display(nullptr);
+  }
+
+  // The screen as the program shows it after a new spectrum: empty screen, then
+  // the spectrum in group 0.
+  void show() {
+    view::draw_empty_screen();
+    view::set_display_group(0);
+  }
+
+  // One pass of the main loop as far as the view is concerned (menu bar and
+  // first-event work left out).
+  void pass() {
+    view::view_pass_start();
+    const platform::MouseState m = platform::mouse_state();
+    if (m.buttons != 0) {
+      if (!view::view_mouse(m.x, m.y)) {
+        platform::wait_buttons_released();
+        (void)view::view_status_click(m.x, m.y);
+      }
+      return;
+    }
+    view::view_idle();
+    if (platform::input_ended()) return;
+    if (!platform::key_available()) {
+      platform::wait_for_input();
+      return;
+    }
+    view::view_key(platform::read_key(), accelerators);
+  }
+  // Runs passes until the queued input has been used up, then one more pass start.
+  // Once the input has ended no further events are taken: queue everything a
+  // test needs (with at() for checks in between) before the one run().
+  void run() {
+    for (int guard = 0; guard < 100000 && !platform::input_ended(); ++guard) pass();
+    view::view_pass_start();
+  }
+  void keys(std::initializer_list<const char*> names) {
+    for (const char* n : names) ASSERT_TRUE(display.push_key(n)) << n;
+  }
+  void at(std::function<void()> check) { display.push_action(std::move(check)); }
+
+  static std::uint8_t px(int x, int y) { return platform::screen().at(x, y); }
+  // True when some pixel of the rectangle has the colour.
+  static bool any_of(int x1, int y1, int x2, int y2, std::uint8_t c) {
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (px(x, y) == c) return true;
+    return false;
+  }
+  // Screen x of a full-view column and y of a full-view row.
+  static int sx(int column) { return view::layout::area_left + column; }
+  static int full_y(int row) { return view::full_view_top() + row; }
+
+  platform::HeadlessDisplay display;
+  spectrum::Spectrum spec;
+  fit::EnergyCalibration energy;
+  shell::Configuration config;
+  std::function<bool(std::uint8_t)> accelerators;
+};
+
+}  // namespace view_testing
