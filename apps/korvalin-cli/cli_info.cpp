@@ -2,6 +2,7 @@
 // file holds, read with the program's own readers: type, channels, live and true
 // time, start, energy calibration, title and the count statistics.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -58,6 +59,19 @@ std::string one_line(std::string text) {
   return out;
 }
 
+// "E = 3.0981 + 0.39704*ch - 1.411e-07*ch^2 keV", or "none" without a gain.
+std::string energy_text(const spectrum::SpectrumHeader& h) {
+  const double e0 = h.energy_offset(), e1 = h.energy_gain(), e2 = h.energy_e2();
+  if (e1 == 0.0 || e1 == 1.0) return "none";
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "E = %.6g %c %.7g*ch", e0, e1 < 0 ? '-' : '+', std::fabs(e1));
+  if (e2 != 0.0)
+    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " %c %.6g*ch^2", e2 < 0 ? '-' : '+',
+                       std::fabs(e2));
+  std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " keV");
+  return text;
+}
+
 void print_text(const spectrum::Spectrum& s, const Statistics& st) {
   const spectrum::SpectrumHeader& h = s.header;
   const std::string start = start_text(h.start_time());
@@ -67,15 +81,7 @@ void print_text(const spectrum::Spectrum& s, const Statistics& st) {
   std::printf("Live time:  %.2f s\n", h.live_time_cs() / 100.0);
   std::printf("True time:  %.2f s\n", h.true_time_cs() / 100.0);
   std::printf("Start:      %s\n", start.empty() ? "not recorded" : start.c_str());
-  const double e0 = h.energy_offset(), e1 = h.energy_gain(), e2 = h.energy_e2();
-  if (e1 != 0.0 && e1 != 1.0) {
-    if (e2 != 0.0)
-      std::printf("Energy:     E = %.6g + %.7g*ch + %.6g*ch^2 keV\n", e0, e1, e2);
-    else
-      std::printf("Energy:     E = %.6g + %.7g*ch keV\n", e0, e1);
-  } else {
-    std::printf("Energy:     none\n");
-  }
+  std::printf("Energy:     %s\n", energy_text(h).c_str());
   std::printf("Title:      %s\n", one_line(s.title).c_str());
   std::printf("Sum:        %.0f\n", st.sum);
   std::printf("Maximum:    %lu\n", static_cast<unsigned long>(st.max));

@@ -32,7 +32,10 @@ struct CnfSpectrum {
   long long start = 0;                // start as recorded (wall clock), as seconds since 1970 of
                                       // that calendar time read as UTC; 0 when not recorded
   bool has_energy = false;            // a non-zero energy gain is stored
-  std::array<double, 4> energy{};     // E = A0 + A1*c + A2*c^2 + A3*c^3, keV (c as Genie counts it)
+  // E = A0 + A1*c + A2*c^2 + A3*c^3, keV, with c as Genie numbers the channels:
+  // an ORTEC copy of a Genie file made by another program keeps these
+  // coefficients and puts count k at channel k + 1, i.e. the first count is 1.
+  std::array<double, 4> energy{};
   std::array<double, 4> shape{};      // FWHM = B0 + B1*sqrt(E) keV; low tail B2 + B3*E
   std::string energy_unit;            // "keV"
   std::string title;                  // sample title, blanks trimmed

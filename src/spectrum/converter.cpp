@@ -1,28 +1,20 @@
 #include "spectrum/converter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/paths.h"
 
 namespace spectrum {
 
 namespace {
 
-bool is_directory(const char* path) {
-  struct stat st {};
-  return path != nullptr && *path != '\0' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string base_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+bool is_directory(const char* path) { return path != nullptr && *path != '\0' && platform::is_directory(path); }
 
 }  // namespace
 
@@ -32,27 +24,6 @@ std::string temporary_directory() {
     if (is_directory(value)) return value;
   }
   return "/tmp";
-}
-
-std::string make_temporary_file() {
-  std::string pattern = temporary_directory();
-  if (pattern.empty() || pattern.back() != '/') pattern += '/';
-  pattern += "korvalin-XXXXXX.TMP";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return name.data();
-}
-
-std::string program_directory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  const std::string path(buffer, static_cast<std::size_t>(n));
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
 
 RunResult run_program(const std::vector<std::string>& argv) {
@@ -120,7 +91,7 @@ RunResult run_program(const std::vector<std::string>& argv) {
 }
 
 std::string converter_failure_text(const RunResult& run, const std::string& converter) {
-  const std::string name = base_name(converter);
+  const std::string name = platform::file_name_of(converter);
   if (!run.started) return "Cannot run the spectrum converter '" + name + "': " + run.error_text + "!";
   if (run.signal != 0)
     return "The spectrum converter '" + name + "' stopped: " + std::string(strsignal(run.signal)) + "!";

@@ -1,6 +1,5 @@
-// Running the outside CNF converter (gutil) for the Genie-PC reader: a unique
-// temporary file for its output and a run without a shell (fork/exec with an
-// argument vector). Small local services until the platform layer offers them.
+// Running the outside CNF converter (gutil) for the Genie-PC reader without a
+// shell (fork/exec with an argument vector), and the texts of its failures.
 #pragma once
 
 #include <string>
@@ -18,16 +17,10 @@ enum GutilExit : int {
   gutil_cannot_write = 5,// the output file cannot be written
 };
 
-// The temporary directory: TEMP, then TMP, then TMPDIR, then /tmp (the first
-// that names an existing directory).
+// The temporary directory when the caller names none: TEMP, then TMP, then
+// TMPDIR, then /tmp (the first that names an existing directory; no warnings,
+// which start-up gives).
 std::string temporary_directory();
-
-// Creates an empty file with a unique name ending in ".TMP" in the temporary
-// directory and returns its path; empty when none could be made.
-std::string make_temporary_file();
-
-// The directory of the running executable (no trailing slash); empty if unknown.
-std::string program_directory();
 
 struct RunResult {
   bool started = false;  // false: the program could not be run; error_text says why

@@ -318,7 +318,7 @@ std::string page_date(std::int32_t start) {
   return format("%.2i-%.2i-%.4i", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
 }
 
-HeaderPage header_page(const Spectrum& s) {
+HeaderPage header_page(const Spectrum& s, bool statistics) {
   HeaderPage page;
   if (s.type >= 0 && s.type < spectrum_type_count) page.number = spectrum_types()[s.type].header_page;
   PageBuilder p;
@@ -337,7 +337,7 @@ HeaderPage header_page(const Spectrum& s) {
     case type_m2d: m2d_page(s, p, page); break;
     default: break;
   }
-  p.statistics(s);
+  if (statistics) p.statistics(s);
   page.lines = p.take();
   page.title = cut(page.title, 80);
   return page;

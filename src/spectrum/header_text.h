@@ -35,8 +35,9 @@ struct HeaderPage {
   std::string title;             // becomes the Spectrum's title, at most 80 characters
 };
 
-// The header page of the spectrum's type, from its header block.
-HeaderPage header_page(const Spectrum& s);
+// The header page of the spectrum's type, from its header block; without the
+// statistics lines when `statistics` is false (for the title alone).
+HeaderPage header_page(const Spectrum& s, bool statistics = true);
 
 // A long text as the page shows it: at most `max_chars` characters of it used,
 // leading blanks skipped, lines of at most 15 characters broken at the last blank

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "spectrum/converter.h"
 #include "spectrum/file_bytes.h"
 
@@ -20,14 +23,16 @@ ReadStatus parse_genie_output(Bytes converted, ParsedSpectrum& out) {
   return ReadStatus::read;
 }
 
-ReadStatus read_genie(const std::string& path, const std::string& converter, ParsedSpectrum& out,
-                      std::string& message) {
+ReadStatus read_genie(const std::string& path, const std::string& converter, const std::string& temp_directory,
+                      ParsedSpectrum& out, std::string& message) {
   // 1. A unique temporary file.
-  const std::string temporary = make_temporary_file();
-  if (temporary.empty()) {
-    message = "Cannot create a temporary file in '" + temporary_directory() + "'!";
+  const std::string dir = temp_directory.empty() ? spectrum::temporary_directory() : temp_directory;
+  const std::optional<std::string> made = platform::make_numbered_temp_file(dir, ".TMP");
+  if (!made) {
+    message = "Cannot create a temporary file in '" + dir + "'!";
     return ReadStatus::converter_failed;
   }
+  const std::string temporary = *made;
   // 2-3. Run the converter and wait for it.
   const RunResult run = run_program({converter, path, temporary});
   if (!run.started || run.signal != 0 || run.exit_code != gutil_ok) {
@@ -44,8 +49,9 @@ ReadStatus read_genie(const std::string& path, const std::string& converter, Par
 }
 
 std::string default_converter_path() {
-  const std::string dir = program_directory();
-  return (dir.empty() ? std::string(".") : dir) + "/gutil";
+  const std::string dir = platform::program_directory(nullptr);
+  const std::string found = platform::find_program_file(dir, "gutil");
+  return found.empty() ? platform::append_slash(dir) + "gutil" : found;
 }
 
 }  // namespace spectrum

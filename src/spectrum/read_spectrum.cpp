@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/paths.h"
 #include "shell/report_message.h"
 #include "spectrum/cnf_file.h"
 #include "spectrum/file_bytes.h"
@@ -55,22 +56,11 @@ void load_companion_rois(Spectrum& s) {
 
 }  // namespace
 
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string roi_file_path_for(const std::string& spectrum_path, const std::string& display_name) {
-  const std::size_t slash = spectrum_path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string{} : spectrum_path.substr(0, slash + 1);
-  const std::size_t dot = display_name.find_last_of('.');
-  const std::string stem = dot == std::string::npos ? display_name : display_name.substr(0, dot);
-  // Files copied from DOS disks carry upper-case names: take "NAME.ROI" when only
-  // that one exists.
-  const std::string lower = dir + stem + ".roi";
-  const std::string upper = dir + stem + ".ROI";
-  if (!can_open(lower) && can_open(upper)) return upper;
-  return lower;
+  const std::string dir = platform::directory_of(spectrum_path);
+  const std::string name = platform::replace_extension(display_name, ".roi");
+  const std::string found = platform::find_file_any_case(dir, name);
+  return found.empty() ? platform::append_slash(dir) + name : found;
 }
 
 ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
@@ -126,7 +116,7 @@ void commit_spectrum(Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadO
       for (const RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
   }
 
-  s.title = header_page(s).title;
+  s.title = header_page(s, false).title;
   if (!options.evaluation_active && options.energy != nullptr) hand_over_calibration(s, *options.energy, options.width);
 }
 
@@ -134,7 +124,7 @@ ReadStatus read_spectrum(Spectrum& s, int type, const ReadOptions& options, Read
   if (type < 0 || type >= spectrum_type_count) return ReadStatus::unknown_type;
 
   // 1-2. Display name; ROI table and the ROI file that goes with the spectrum.
-  s.display_name = file_name_of(s.path);
+  s.display_name = platform::file_name_of(s.path);
   roi_clear(s.rois);
   if (options.read_roi_file && type != type_silena) load_companion_rois(s);
 
@@ -144,8 +134,8 @@ ReadStatus read_spectrum(Spectrum& s, int type, const ReadOptions& options, Read
   if (type == type_geniepc) {
     if (!can_open(s.path)) return ReadStatus::cannot_open;
     std::string message;
-    status = read_genie(s.path, options.converter.empty() ? default_converter_path() : options.converter, parsed,
-                        message);
+    status = read_genie(s.path, options.converter.empty() ? default_converter_path() : options.converter,
+                        options.temp_directory, parsed, message);
     if (status == ReadStatus::converter_failed) shell::report_message(shell::message_error, message);
   } else {
     std::vector<std::uint8_t> file;

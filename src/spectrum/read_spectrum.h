@@ -28,7 +28,8 @@ struct ReadOptions {
   // M2D parameter dialog: edits the parameters, returns false for Cancel. Not
   // set: the file's parameters are taken as they are.
   std::function<bool(M2dParameters& parameters)> m2d_dialog;
-  std::string converter;  // the CNF converter to run; empty: gutil in the program directory
+  std::string converter;       // the CNF converter to run; empty: gutil in the program directory
+  std::string temp_directory;  // for the converter's output; empty: TEMP, TMP, TMPDIR or /tmp
 };
 
 // What a successful read found beyond the status.
@@ -56,10 +57,8 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
 void commit_spectrum(Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options);
 
 // The ROI file read with a spectrum: the display name with the extension ".roi"
-// in the spectrum's directory.
+// in the spectrum's directory (in any case of the name, as files copied from DOS
+// disks carry upper-case names).
 std::string roi_file_path_for(const std::string& spectrum_path, const std::string& display_name);
-
-// The file name part of a path.
-std::string file_name_of(const std::string& path);
 
 }  // namespace spectrum
