@@ -60,11 +60,15 @@ int pulldown_item_count(const MenuSet& set, int pulldown);
 MenuBarEntry* find_bar_entry(const MenuSet& set, std::string_view label);
 MenuItem* find_item(const MenuSet& set, int pulldown, std::string_view label);
 
+// Called only when a hot-key letter is missing from its label: not usable in a
+// constant expression, so a constant menu table with such an entry does not compile.
+inline int hot_key_letter_missing_from_label() { return 0; }
+
 // Position of `letter` in `label` (the first occurrence, case as given); 0 when absent.
 constexpr int hot_key_index(const char* label, char letter) {
   for (int i = 0; label && label[i]; ++i)
     if (label[i] == letter) return i;
-  return 0;
+  return hot_key_letter_missing_from_label();
 }
 
 // A bar entry or item with the hot key given as a letter of the label.

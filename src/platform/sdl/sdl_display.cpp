@@ -248,6 +248,7 @@ class SdlDisplay : public Display {
         const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
         const PcKey k = pc_key_of(e.key.keysym.scancode, mod & KMOD_NUM);
         pending_text_ = KeyEvent{};
+        suppress_text_ = false;
         if (k == PcKey::none) return false;
         const std::uint16_t bits = shift_bits(mod);
         const KeyEvent key = compose_key(k, bits);
@@ -256,12 +257,18 @@ class SdlDisplay : public Display {
           pending_text_ = key;  // the character follows with the text input
           return false;
         }
+        // With Ctrl or Alt the key is complete now; text the system still makes of it is dropped.
+        suppress_text_ = types_text(k);
         out = Event{};
         out.type = EventType::key;
         out.key = key;
         return true;
       }
       case SDL_TEXTINPUT: {
+        if (suppress_text_) {
+          suppress_text_ = false;
+          return false;
+        }
         const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
         if (c == 0 || c >= 128 || e.text.text[1] != 0) return false;  // ASCII only
         KeyEvent key = pending_text_.scan ? pending_text_ : key_for_character(c);
@@ -302,6 +309,7 @@ class SdlDisplay : public Display {
   Uint32 argb_[16] = {};
   const Framebuffer* frame_ = nullptr;
   KeyEvent pending_text_;
+  bool suppress_text_ = false;
 };
 
 }  // namespace
