@@ -41,10 +41,14 @@ std::uint32_t full_scale_for(const spectrum::Spectrum& s, int first, int end) {
 
 namespace {
 
+// Rows that are whole numbers in exact arithmetic may come out a hair below;
+// this keeps them on their row when truncated.
+constexpr double row_epsilon = 1e-7;
+
 // A computed row as the screen takes it: truncated, at least 1.
 int clamp_top(double v, int h) {
   if (std::isnan(v) || v >= h + 6) return h + 6;
-  const int y = static_cast<int>(v);
+  const int y = static_cast<int>(v + row_epsilon);
   return y < 1 ? 1 : y;
 }
 
@@ -109,8 +113,8 @@ int ExpandedMapping::row(std::uint32_t count) const {
   } else {
     v = count * a_ - b_;
   }
-  if (std::isnan(v) || v > h_ + 5) return h_ + 6;
-  const int y = static_cast<int>(v);
+  if (std::isnan(v) || v > h_ + 5 + row_epsilon) return h_ + 6;
+  const int y = static_cast<int>(v + row_epsilon);
   return y <= 0 ? 1 : y;
 }
 
