@@ -71,8 +71,13 @@ void clear_rois_command();
 void set_display_group(int group);
 // Display commands: 0 line/dots, 1 lin/log, 2 expanded view off/on.
 void toggle_view_option(int option);
-// Dual LFC pull-down: 1 corrected half, 2 uncorrected half, 0 off.
+// Dual LFC pull-down and the dual-option box: 1 corrected half, 2 uncorrected
+// half, 0 off.
 void set_dual_mode_command(int mode);
+// The view after the dual option changed (the channel count too when
+// `channels_changed`): the whole (half) spectrum when the count changed, the
+// redraws, and the "Off" entry told whether the option is on.
+void after_dual_mode_change(bool channels_changed);
 // Switches the expanded view on (first-event work when the configuration asks for it).
 void switch_expanded_view_on();
 // After a spectrum has been read: page 0 becomes its header page and is drawn,

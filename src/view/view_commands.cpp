@@ -61,8 +61,13 @@ void switch_expanded_view_on() {
 void set_dual_mode_command(int mode) {
   ViewState& g = state();
   if (!g.spectrum) return;
+  after_dual_mode_change(spectrum::set_dual_mode(*g.spectrum, mode));
+}
+
+void after_dual_mode_change(bool channels_changed) {
+  ViewState& g = state();
   // A change of the channel count shows the whole (half) spectrum again.
-  if (spectrum::set_dual_mode(*g.spectrum, mode)) {
+  if (channels_changed) {
     select_group(0);
     draw_group_name();
   }
@@ -73,7 +78,7 @@ void set_dual_mode_command(int mode) {
   }
   recompute_scale(true);
   if (!e || e->shows_region()) draw_current_page();
-  if (g.dual_option_changed) g.dual_option_changed(g.spectrum->dual);
+  if (g.dual_option_changed) g.dual_option_changed(shown_spectrum().dual);
 }
 
 void show_read_spectrum() {
@@ -95,6 +100,5 @@ void show_read_spectrum() {
 void display_option_command(int option) { toggle_view_option(option); }
 void display_group_command(int group) { set_display_group(group); }
 void roi_clear_command(int) { clear_rois_command(); }
-void dual_option_command(int mode) { set_dual_mode_command(mode); }
 
 }  // namespace view

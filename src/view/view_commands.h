@@ -1,6 +1,7 @@
 // The menu commands of the spectrum view, in the shape the menu tables call
 // them (one integer argument): the Display pull-down, the Display Group
-// pull-down, Roi/Clear and the Dual LFC pull-down.
+// pull-down and Roi/Clear. (The Dual LFC entries run the shell's dual-mode
+// command, which hands the change to the view's spectrum area.)
 #pragma once
 
 namespace view {
@@ -11,7 +12,5 @@ void display_option_command(int option);
 void display_group_command(int group);
 // Roi/Clear (the argument is not used).
 void roi_clear_command(int unused);
-// Dual LFC: 1 "Corrected", 2 "Uncorrected", 0 "Off".
-void dual_option_command(int mode);
 
 }  // namespace view

@@ -331,22 +331,9 @@ bool handle_status_click(int x, int y) {
   return false;
 }
 
-// --- main-loop entry points --------------------------------------------------------------
-
-void view_pass_start() {
-  if (state().commit_marking) commit_roi_marking();
-}
-
-bool view_mouse(int x, int y) {
-  if (state().marking.active) commit_roi_marking();
-  return handle_spectrum_click(x, y);
-}
-
-bool view_status_click(int x, int y) { return handle_status_click(x, y); }
-
-void view_idle() {
+void do_pending_redraw() {
   ViewState& g = state();
-  if (!g.redraw_pending || (shift_state() & shift::modifiers)) return;
+  if (!g.redraw_pending) return;
   if (g.fit_display_request) {
     draw_full_view();
     g.fit_display_request = false;
@@ -354,16 +341,6 @@ void view_idle() {
     draw_expanded_view();
   }
   g.redraw_pending = false;
-}
-
-void view_key(const KeyEvent& key, const std::function<bool(std::uint8_t)>& accelerators) {
-  if (key.character != 0) {
-    if (handle_character_key(key.character) != key_extended_marking && state().marking.active) commit_roi_marking();
-    return;
-  }
-  if (state().marking.active) commit_roi_marking();
-  if (accelerators && accelerators(key.scan)) return;
-  (void)handle_extended_key(key.scan);
 }
 
 }  // namespace view

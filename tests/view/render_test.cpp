@@ -151,16 +151,16 @@ TEST_F(RenderTest, ExpandedViewOnTheCobaltLinesWithRegions) {
 
 TEST_F(RenderTest, DualModeShowsEachHalf) {
   if (!load()) GTEST_SKIP() << "calibration spectrum not available";
-  view::dual_option_command(1);
+  shell::dual_mode_command(1);
   EXPECT_EQ(spec.channels, 4096);
   EXPECT_EQ(state().k, 8);
   shot("dual_corrected");
   // The corrected half holds the lines below channel 4096.
   EXPECT_LT(top_of_column(column_of(cs137_channel)) + 10, top_of_column(column_of(cs137_channel) + 10));
-  view::dual_option_command(2);
+  shell::dual_mode_command(2);
   shot("dual_uncorrected");
   EXPECT_TRUE(any_of(layout::dual_uncorr_x, layout::readout_y, layout::dual_uncorr_x + 47, layout::Y - 3, red));
-  view::dual_option_command(0);
+  shell::dual_mode_command(0);
   EXPECT_EQ(spec.channels, 8192);
 }
 

@@ -38,7 +38,7 @@ TEST_F(RoiMarkingTest, RightDragMarksARegionCommittedAtTheNextPass) {
   right_drag({50, 60, 70});
   const platform::MouseState m = platform::mouse_state();
   ASSERT_EQ(m.buttons, platform::mouse::right);
-  ASSERT_TRUE(view::view_mouse(m.x, m.y));  // runs until the release
+  ASSERT_TRUE(view::handle_spectrum_click(m.x, m.y));  // runs until the release
   const int row = view::full_view_row(40, view::layout::single_height, 512, false);
   // Released: the marking waits for the next pass.
   EXPECT_TRUE(state().marking.active);
@@ -46,7 +46,7 @@ TEST_F(RoiMarkingTest, RightDragMarksARegionCommittedAtTheNextPass) {
   EXPECT_TRUE(regions_of(spec).empty());
   EXPECT_EQ(px(sx(60), full_y(row)), light_red);
   EXPECT_EQ(state().cursor_column, 70);
-  view::view_pass_start();
+  shell::main_loop_step();  // the next pass
   EXPECT_EQ(regions_of(spec), (Regions{{50, 70}}));
   EXPECT_FALSE(state().marking.active);
   // Drawn as a region after the commit.
@@ -115,12 +115,10 @@ TEST_F(RoiMarkingTest, DelRemovesOnlyTheRegionUnderTheCursor) {
   const Regions five{{10, 20}, {40, 50}, {70, 90}, {120, 130}, {300, 310}};
   for (auto [a, b] : five) ASSERT_TRUE(spectrum::roi_insert(spec.rois, a, b));
   show();
-  at([] { view::set_cursor_column(80); });
-  keys({"del"});
-  at([&] {
-    EXPECT_TRUE(state().commit_marking);  // committed at the next pass
-    EXPECT_EQ(regions_of(spec), five);
-  });
+  view::set_cursor_column(80);
+  ASSERT_TRUE(view::handle_extended_key(platform::scan::del));
+  EXPECT_TRUE(state().commit_marking);  // committed at the next pass
+  EXPECT_EQ(regions_of(spec), five);
   keys({"left"});
   at([&] { EXPECT_EQ(regions_of(spec), (Regions{{10, 20}, {40, 50}, {120, 130}, {300, 310}})); });
   // Between regions: nothing removed, but the view is redrawn.
@@ -164,20 +162,16 @@ TEST_F(RoiMarkingTest, MarkingKeysExtendAndOtherKeysCommit) {
   EXPECT_EQ(regions_of(spec), (Regions{{101, 104}, {197, 199}, {301, 302}}));
 }
 
-TEST_F(RoiMarkingTest, AcceleratorsSeeExtendedKeysOnlyAfterTheCommit) {
+TEST_F(RoiMarkingTest, MenuAcceleratorsSeeExtendedKeysOnlyAfterTheCommit) {
   show();
-  bool committed_before_accelerator = false;
-  accelerators = [&](std::uint8_t scan) {
-    if (scan == platform::scan::alt_f) {
-      committed_before_accelerator = !state().marking.active && !regions_of(spec).empty();
-      return true;
-    }
-    return false;
-  };
   at([] { view::set_cursor_column(10); });
-  keys({".", ".", "alt+f"});
+  keys({".", ".", "alt+r"});  // opens the Roi pull-down
+  bool committed_in_menu = false;
+  at([&] { committed_in_menu = !state().marking.active && regions_of(spec) == Regions{{11, 12}}; });
+  keys({"c"});  // Clear
   run();
-  EXPECT_TRUE(committed_before_accelerator);
+  EXPECT_TRUE(committed_in_menu);
+  EXPECT_TRUE(regions_of(spec).empty());
 }
 
 TEST_F(RoiMarkingTest, ClearEmptiesTheTableAndRedraws) {

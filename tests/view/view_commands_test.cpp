@@ -6,6 +6,7 @@
 
 #include "spectrum/read_spectrum.h"
 #include "support/temp_dir.h"
+#include "ui/menu_set.h"
 #include "view/view_commands.h"
 
 namespace view_testing {
@@ -46,11 +47,11 @@ TEST_F(ViewTest, DisplayGroupCommandShowsTheGroupFromColumnZero) {
 TEST_F(ViewTest, DualOptionHalvesTheSpectrumAndSwitchesHalves) {
   fill_spectrum(spec, 4096, 10, {});
   for (int c = 2048; c < 4096; ++c) spec.counts[static_cast<std::size_t>(c)] = 1000;  // the later half
-  std::vector<bool> off_entry;
-  state().dual_option_changed = [&](bool on) { off_entry.push_back(on); };
+  const ui::MenuItem& off = ui::pulldown_items(shell::main_menu_set(), shell::pulldown_dual)[2];
+  EXPECT_TRUE(ui::is_disabled(off.action));
   show();
   view::set_display_group(2);
-  view::dual_option_command(1);  // corrected half: channels 0 .. 2047
+  shell::dual_mode_command(1);  // Dual LFC/Corrected: channels 0 .. 2047
   EXPECT_TRUE(spec.dual);
   EXPECT_EQ(spec.channels, 2048);
   EXPECT_EQ(state().group, 0);
@@ -58,17 +59,21 @@ TEST_F(ViewTest, DualOptionHalvesTheSpectrumAndSwitchesHalves) {
   EXPECT_EQ(state().k, 4);
   EXPECT_EQ(state().full_scale, 256u);
   EXPECT_TRUE(any_of(layout::dual_corr_x, layout::readout_y, layout::dual_corr_x + 31, layout::Y - 3, red));
+  EXPECT_FALSE(ui::is_disabled(off.action));  // "Off" is offered now
   // A click on the dual-option box shows the other half.
   display.push_click(400, layout::Y - 3);
+  at([&] {
+    EXPECT_EQ(spec.selected_half, 0);
+    EXPECT_EQ(state().full_scale, 1024u);
+    EXPECT_EQ(state().end, 2048);
+  });
+  // Dual LFC/Off through the menu.
+  keys({"alt+o", "d", "o"});
   run();
-  EXPECT_EQ(spec.selected_half, 0);
-  EXPECT_EQ(state().full_scale, 1024u);
-  EXPECT_EQ(state().end, 2048);
-  view::dual_option_command(0);
   EXPECT_FALSE(spec.dual);
   EXPECT_EQ(spec.channels, 4096);
   EXPECT_EQ(state().k, 8);
-  EXPECT_EQ(off_entry, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(ui::is_disabled(off.action));
   // Without the dual option the box is gone and the read-out area reaches to 422.
   EXPECT_FALSE(any_of(layout::dual_box_left, layout::status_top, layout::dual_line_x, layout::Y, light_green));
 }
@@ -94,13 +99,12 @@ TEST_F(ViewTest, PagingGoesRoundTheListAndRedrawsASinglePage) {
     ASSERT_TRUE(view::add_info_page(11, [&] { drawn.push_back(11); }));
   });
   keys({"pgdn", "pgdn", "pgdn", "pgup", "pgup"});
+  at([&] { EXPECT_EQ(state().pages.current, 1); });
   run();
   EXPECT_EQ(drawn, (std::vector<int>{10, 11, 11, 10}));
-  EXPECT_EQ(state().pages.current, 1);
-  for (int i = 3; i < view::max_info_pages; ++i) EXPECT_TRUE(view::add_info_page(12));
+  EXPECT_EQ(state().pages.pages.size(), 1u);  // Exit (the end of the input) frees the pages
+  for (int i = 1; i < view::max_info_pages; ++i) EXPECT_TRUE(view::add_info_page(12));
   EXPECT_FALSE(view::add_info_page(13));
-  view::free_info_pages();
-  EXPECT_EQ(state().pages.pages.size(), 1u);
 }
 
 TEST_F(ViewTest, AReadSpectrumShowsItsHeaderPageAndTheFullSpectrum) {

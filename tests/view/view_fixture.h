@@ -1,7 +1,6 @@
-// A spectrum view on the headless display: a fixture with its own spectrum and
-// energy calibration, small spectrum builders, and the part of the main loop
-// that concerns the view, so that tests drive the view with queued keys and
-// mouse events as the program does.
+// The spectrum view in the running program on the headless display: a fixture
+// with the program's state, small spectrum builders, and the main loop, so that
+// tests drive the view with queued keys and mouse events as a user does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,9 +15,14 @@
 #include "platform/input.h"
 #include "platform/scan_codes.h"
 #include "shell/configuration.h"
+#include "shell/main_loop.h"
+#include "shell/main_menus.h"
+#include "shell/program_state.h"
+#include "ui/menu_engine.h"
 #include "spectrum/spectrum.h"
 #include "view/spectrum_view.h"
 #include "view/view_drawing.h"
+#include "view/view_area.h"
 #include "view/view_input.h"
 
 namespace view_testing {
@@ -46,20 +50,31 @@ inline void fill_spectrum(spectrum::Spectrum& s, int channels, double background
   }
 }
 
+// The program's spectrum, configuration and main menus with the view installed
+// as the spectrum area, on the headless display; the start screen is already
+// cleared, so the first event does no work.
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    shell::reset_program();
+    shell::reset_shell_state();
+    shell::reset_main_menus();
+    ui::reset_menus(&shell::main_menu_set());
+    shell::adjust_main_menus(config);
+    shell::shell_state().first_event = 0;
     platform::attach_display(&display);
+    shell::shell_state().mouse_buttons = platform::mouse_button_count();
     platform::screen().reset();
-    spectrum::reset_spectrum(spec, false, spectrum::type_ortec);
-    view::attach_spectrum(spec, energy);
-    view::reset_view(config);
+    view::install_view();
+    shell::spectrum_area().start(spec, config);
   }
   void TearDown() override {
-    view::state().spectrum = nullptr;
-    view::state().energy = nullptr;
     view::set_view_mode(view::mode_spectrum, nullptr);
     view::state().evaluation = nullptr;
+    view::state().spectrum = nullptr;
+    view::state().energy = nullptr;
+    shell::set_spectrum_area(nullptr);
+    ui::reset_menus(nullptr);
     platform::attach_display(nullptr);
   }
 
@@ -70,32 +85,12 @@ class ViewTest : public ::testing::Test {
     view::set_display_group(0);
   }
 
-  // One pass of the main loop as far as the view is concerned (menu bar and
-  // first-event work left out).
-  void pass() {
-    view::view_pass_start();
-    const platform::MouseState m = platform::mouse_state();
-    if (m.buttons != 0) {
-      if (!view::view_mouse(m.x, m.y)) {
-        platform::wait_buttons_released();
-        (void)view::view_status_click(m.x, m.y);
-      }
-      return;
-    }
-    view::view_idle();
-    if (platform::input_ended()) return;
-    if (!platform::key_available()) {
-      platform::wait_for_input();
-      return;
-    }
-    view::view_key(platform::read_key(), accelerators);
-  }
-  // Runs passes until the queued input has been used up, then one more pass start.
-  // Once the input has ended no further events are taken: queue everything a
-  // test needs (with at() for checks in between) before the one run().
+  // Runs the program's main loop until the queued input has been used up (which
+  // ends the run as Exit does). Once the input has ended no further events are
+  // taken: queue everything a test needs (with at() for checks in between)
+  // before the one run().
   void run() {
-    for (int guard = 0; guard < 100000 && !platform::input_ended(); ++guard) pass();
-    view::view_pass_start();
+    for (int guard = 0; guard < 100000 && !shell::shell_state().exit_request; ++guard) shell::main_loop_step();
   }
   void keys(std::initializer_list<const char*> names) {
     for (const char* n : names) ASSERT_TRUE(display.push_key(n)) << n;
@@ -115,10 +110,9 @@ class ViewTest : public ::testing::Test {
   static int full_y(int row) { return view::full_view_top() + row; }
 
   platform::HeadlessDisplay display;
-  spectrum::Spectrum spec;
-  fit::EnergyCalibration energy;
-  shell::Configuration config;
-  std::function<bool(std::uint8_t)> accelerators;
+  spectrum::Spectrum& spec = shell::program().spectrum;
+  fit::EnergyCalibration& energy = shell::program().fit.energy;
+  shell::Configuration& config = shell::program().config;
 };
 
 }  // namespace view_testing
