@@ -69,7 +69,7 @@ void draw_status_boxes() {
   set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
   const spectrum::Spectrum& s = shown_spectrum();
   if (s.dual) {
-    bar(fb, layout::dual_box_left, layout::status_top, layout::dual_box_right, max_y);
+    bar(fb, layout::dual_box_left, max_y - 10, layout::dual_box_right, max_y - 1);
     set_colour(fb, colour::green);
     set_write_mode(fb, WriteMode::copy);
     set_line_style(fb, LineStyle::solid);
@@ -80,7 +80,7 @@ void draw_status_boxes() {
     else
       out_text_xy(fb, layout::dual_uncorr_x, layout::readout_y, "UNCORR");
   }
-  bar(fb, layout::scale_box_left, layout::status_top, layout::scale_box_right, max_y);
+  bar(fb, layout::scale_box_left, max_y - 10, layout::scale_box_right, max_y - 1);
   set_colour(fb, colour::red);
   out_text_xy(fb, layout::scale_text_x, layout::readout_y, state().log_scale ? "LOG" : "LIN");
 }
