@@ -47,9 +47,7 @@ std::unique_ptr<platform::Display> create_display(std::string& error) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The spectrum view is the spectrum area; the spectrum named on the command
-  // line is read and shown by it.
+  // The spectrum view is the spectrum area.
   view::install_view();
-  shell::set_spectrum_loader([](int type, const std::string& path) { (void)view::read_and_show_spectrum(type, path); });
   return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
 }

@@ -13,6 +13,7 @@
 #include "shell/spectrum_area.h"
 #include "shell/start_screen.h"
 #include "shell/startup.h"
+#include "spectrum/read_spectrum.h"
 #include "ui/help.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
@@ -21,13 +22,29 @@ namespace shell {
 
 namespace {
 SpectrumLoader& loader() {
-  static SpectrumLoader l;
+  static SpectrumLoader l = load_spectrum;
   return l;
 }
 }  // namespace
 
 void set_spectrum_loader(SpectrumLoader l) { loader() = std::move(l); }
 bool has_spectrum_loader() { return static_cast<bool>(loader()); }
+
+void load_spectrum(int type, const std::string& path) {
+  ProgramState& p = program();
+  p.spectrum.path = path;
+  spectrum::ReadOptions options;
+  options.read_roi_file = p.config.fit_roi;
+  options.energy = &p.fit.energy;
+  options.width = &p.fit.width;
+  options.temp_directory = p.startup.temp_directory;
+  // A file that cannot be opened is passed over without a message; the reader
+  // reports the failures that have one.
+  (void)spectrum::read_spectrum(p.spectrum, type, options);
+  enable_write_menu();
+  ui::draw_menu_bar();
+  spectrum_area().spectrum_read();
+}
 
 void start_graphics_session(const MessageHandler& messages) {
   ProgramState& p = program();

@@ -36,6 +36,11 @@ void SpectrumArea::start(spectrum::Spectrum& spectrum, const Configuration& conf
   draw_empty_screen(config.log_drawing, config.dual_option, spectrum.selected_half == 1);
 }
 
+void SpectrumArea::spectrum_read() {
+  clear_spectrum_area();
+  draw_display_panel(0);
+}
+
 SpectrumArea& spectrum_area() {
   static EmptySpectrumArea empty;
   return installed_area() ? *installed_area() : empty;

@@ -156,6 +156,29 @@ TEST_F(MainLoop, TheCommandLineSpectrumReplacesTheStartScreenAndEnablesWrite) {
   EXPECT_EQ(shell::program().spectrum.type, 2);
 }
 
+TEST_F(MainLoop, TheCommandLineSpectrumIsReadWithTheReaderOfItsType) {
+  const std::string sample = std::string(KORVALIN_SOURCE_DIR) + "/data/program/samples/beach_hpge.chn";
+  shell::program().startup.request = shell::parse_command_line({"/Ortec", sample}, dir.path().string());
+  shell::set_spectrum_loader(shell::load_spectrum);
+  start();
+  const spectrum::Spectrum& s = shell::program().spectrum;
+  EXPECT_EQ(s.channels, 4096);
+  EXPECT_EQ(s.display_name, "beach_hpge.chn");
+  EXPECT_GT(spectrum::channel_count(s, 100), 0u);
+  EXPECT_EQ(area.log, (Strings{"start", "read"}));
+  EXPECT_EQ(count(colour::yellow, 1, 12, 512, 467), 0);  // the start screen made way for the spectrum
+}
+
+TEST_F(MainLoop, ACommandLineNameThatDoesNotExistReadsNothingButEnablesWrite) {
+  shell::program().startup.request = shell::parse_command_line({"/Ortec", "missing.chn"}, dir.path().string());
+  shell::set_spectrum_loader(shell::load_spectrum);
+  shell::MessageRecorder messages;
+  start();
+  EXPECT_EQ(messages.texts(), Strings{"Illegal spectrum name on the command line!\n(" + dir.file("missing.chn") + ")"});
+  EXPECT_EQ(spectrum::channel_count(shell::program().spectrum, 100), 0u);
+  EXPECT_FALSE(ui::is_disabled(ui::pulldown_items(shell::main_menu_set(), shell::pulldown_file)[1].action));
+}
+
 TEST_F(MainLoop, CommandLineMessagesComeOnceTheStartScreenIsUp) {
   shell::program().startup.request = shell::parse_command_line({"/CHN", "x.chn"}, dir.path().string());
   std::vector<int> kinds;

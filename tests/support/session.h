@@ -29,6 +29,10 @@ class RecordingArea : public shell::SpectrumArea {
   bool redraw_pending() override { return pending_redraw; }
   void redraw() override;
   void switch_expanded_on() override { log.push_back("expand"); }
+  void spectrum_read() override {
+    SpectrumArea::spectrum_read();
+    log.push_back("read");
+  }
   void release_pages() override { log.push_back("release"); }
 
   std::vector<std::string> log;
