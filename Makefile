@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
-SAMPLE ?= data/program/samples/calibration.chn
+SAMPLE ?= data/program/samples/beach_hpge.chn
 
 .PHONY: all deps build asan test run bench fuzz-smoke clean
 

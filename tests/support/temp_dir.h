@@ -34,3 +34,9 @@ std::string read_file(const std::string& path);
 std::string shared_data(const std::string& relative);
 
 }  // namespace testing_support
+
+// Skips the running test when a shared data file is not on this machine.
+#define KORVALIN_REQUIRE_SHARED_DATA(path)                                              \
+  do {                                                                                 \
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "shared data not found: " << (path); \
+  } while (0)
