@@ -277,6 +277,8 @@ void Dialog::handle_press(int x, int y) {
   }
   int rx = lx, ry = ly;
   platform::take_releases(left, &rx, &ry);
+  // The pointer may have moved between the last look and the release.
+  if (rx != lx || ry != ly) c->handle_event(UiEvent{UiEvent::Type::drag, {}, rx, ry});
   c->handle_event(UiEvent{UiEvent::Type::release, {}, rx, ry});
 }
 
@@ -302,15 +304,18 @@ int Dialog::run() {
     for (const auto& c : controls_)
       if (c->kind() == kind_scroll_bar && !closing_) c->redraw();
   };
+  // Presses are looked at before keys: the input layer hands over one event at
+  // a time, so this keeps their order, and a press that came before the end of
+  // scripted input is not lost to the Esc that the end reads as.
   while (!closing_) {
-    if (platform::key_available()) {
-      handle_key(platform::read_key());
-      follow();
-      continue;
-    }
     int x = 0, y = 0;
     if (platform::take_presses(left, &x, &y) > 0) {
       handle_press(x, y);
+      follow();
+      continue;
+    }
+    if (platform::key_available()) {
+      handle_key(platform::read_key());
       follow();
       continue;
     }

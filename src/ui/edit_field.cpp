@@ -476,6 +476,7 @@ void EditField::delete_selection() {
 }
 
 bool EditField::edit_key(const platform::KeyEvent& k) {
+  if (!has_selection()) anchor_ = -1;
   std::string& s = lines_[static_cast<std::size_t>(line_)];
   const unsigned char c = k.character;
   if (k.scan == scan::backspace && c == 8) {

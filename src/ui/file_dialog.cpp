@@ -320,6 +320,7 @@ bool FileDialog::accept_name() {
     }
     mask_ = platform::file_name_of(text);
     name_->set_content(mask_);
+    name_->select_all();
     list();
     return false;
   }
@@ -327,6 +328,8 @@ bool FileDialog::accept_name() {
   if (platform::is_directory(inside(text))) {
     enter_directory(inside(text));
     name_->set_content(mask_);
+    name_->select_all();
+    name_->redraw();
     return false;
   }
   const std::string full = platform::complete_path(text, dir_, default_extension());

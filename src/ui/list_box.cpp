@@ -341,6 +341,23 @@ bool DropDown::open_list() {
   const int last = entries_.count() - 1;
   while (!done) {
     draw_list(sel, top);
+    int x = 0, y = 0;
+    if (platform::take_presses(platform::mouse::left, &x, &y) > 0) {
+      const Box in = l.inset(2);
+      if (in.contains(x, y)) {
+        const int i = top + (y - in.y1) / line_pixels;
+        if (i <= last) {
+          sel = i;
+          draw_list(sel, top);
+          platform::wait_buttons_released();
+          chosen = sel;
+        }
+      } else {
+        platform::wait_buttons_released();
+      }
+      done = true;
+      continue;
+    }
     if (platform::key_available()) {
       const platform::KeyEvent k = platform::read_key();
       if (k.scan == scan::esc || k.scan == scan::tab) {
@@ -361,23 +378,6 @@ bool DropDown::open_list() {
         }
         keep_visible();
       }
-      continue;
-    }
-    int x = 0, y = 0;
-    if (platform::take_presses(platform::mouse::left, &x, &y) > 0) {
-      const Box in = l.inset(2);
-      if (in.contains(x, y)) {
-        const int i = top + (y - in.y1) / line_pixels;
-        if (i <= last) {
-          sel = i;
-          draw_list(sel, top);
-          platform::wait_buttons_released();
-          chosen = sel;
-        }
-      } else {
-        platform::wait_buttons_released();
-      }
-      done = true;
       continue;
     }
     platform::take_releases(platform::mouse::left);

@@ -217,11 +217,6 @@ ViewerExit TextViewer::run() {
   clamp_cursor();
   for (;;) {
     draw();
-    if (platform::key_available()) {
-      const platform::KeyEvent k = platform::read_key();
-      if (!key(k.scan, k.character)) return ViewerExit::escape;
-      continue;
-    }
     int x = 0, y = 0;
     if (platform::take_presses(left, &x, &y) > 0) {
       int c = 0, r = 0;
@@ -249,6 +244,11 @@ ViewerExit TextViewer::run() {
       }
       platform::wait_buttons_released();
       platform::take_releases(left);
+      continue;
+    }
+    if (platform::key_available()) {
+      const platform::KeyEvent k = platform::read_key();
+      if (!key(k.scan, k.character)) return ViewerExit::escape;
       continue;
     }
     platform::take_releases(left);

@@ -35,6 +35,10 @@ class UiTest : public ::testing::Test {
     ui::reset_ui_state();
   }
 
+  // Starts the input afresh after a run that used up the queue (the end of the
+  // input is final until the display is attached again).
+  void fresh_input() { platform::attach_display(&display); }
+
   // Queues named keys ("tab", "enter", "shift+tab", ...).
   void keys(std::initializer_list<const char*> names) {
     for (const char* n : names) ASSERT_TRUE(display.push_key(n)) << n;
