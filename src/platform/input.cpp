@@ -247,6 +247,8 @@ bool input_ended() {
   return g().ended;
 }
 
+bool input_exhausted() { return input_ended() && g().keys.empty(); }
+
 void beep() {
   if (g().display) g().display->beep(1600, 100);
 }

@@ -72,6 +72,8 @@ void set_mouse_position(int x, int y);
 void wait_for_input(int timeout_ms = 50);
 // True once the scripted input is used up or the window was closed.
 bool input_ended();
+// True once the input has ended and every key that came before the end was taken.
+bool input_exhausted();
 // The warning beep, 1600 Hz for 100 ms.
 void beep();
 std::uint32_t ticks_ms();

@@ -13,7 +13,7 @@ namespace {
 
 // Stroked text: `size` / 2 pixels per grid unit, so capitals are 8 x size pixels tall.
 float stroke_scale(int size) { return static_cast<float>(size) / 2.0f; }
-int stroke_thickness(int size) { return 1 + (size - 1) / 4; }  // pixels: 1 up to size 4, 2 up to 8, then 3
+int stroke_thickness(int size) { return std::max(1, size / 2); }  // pixels: 1 up to size 3, then half the size
 
 int stroked_width(std::string_view text, int size) {
   float units = 0;

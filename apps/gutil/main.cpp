@@ -1,0 +1,85 @@
+// gutil IN OUT: converts a Genie (Canberra CAM) .CNF spectrum file for the
+// Genie-PC reader. Writes the channel counts of IN as little-endian unsigned
+// 32-bit integers from the start of OUT, nothing else. Exit status 0 on success,
+// otherwise one of the GutilExit codes with a one-line message on stderr.
+//
+// gutil --info IN prints what the file records beside the counts (times,
+// calibration, title) as "key: value" lines.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "spectrum/cnf_file.h"
+#include "spectrum/converter.h"
+#include "spectrum/file_bytes.h"
+
+namespace {
+
+constexpr std::size_t input_limit = 256u << 20;
+
+int fail(int code, const std::string& text) {
+  std::fprintf(stderr, "gutil: %s\n", text.c_str());
+  return code;
+}
+
+int load(const char* path, spectrum::CnfSpectrum& cnf) {
+  std::vector<std::uint8_t> bytes;
+  if (spectrum::read_file_bytes(path, bytes, input_limit) != spectrum::FileReadStatus::read)
+    return fail(spectrum::gutil_cannot_read, std::string("cannot read '") + path + "'");
+  switch (spectrum::parse_cnf(bytes, cnf)) {
+    case spectrum::CnfStatus::ok: return spectrum::gutil_ok;
+    case spectrum::CnfStatus::not_cnf:
+      return fail(spectrum::gutil_not_cnf, std::string("'") + path + "' is not a CNF file");
+    case spectrum::CnfStatus::no_spectrum:
+      return fail(spectrum::gutil_no_spectrum, std::string("'") + path + "' holds no spectrum block");
+  }
+  return spectrum::gutil_not_cnf;
+}
+
+int print_info(const spectrum::CnfSpectrum& cnf) {
+  std::printf("channels: %d\n", static_cast<int>(cnf.counts.size()));
+  if (cnf.has_times) {
+    std::printf("live_time: %.3f\nreal_time: %.3f\n", cnf.live_time, cnf.real_time);
+  } else {
+    std::printf("live_time: none\nreal_time: none\n");
+  }
+  if (cnf.start != 0) {
+    const std::time_t t = static_cast<std::time_t>(cnf.start);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::printf("start: %s\n", text);
+  } else {
+    std::printf("start: none\n");
+  }
+  if (cnf.has_energy)
+    std::printf("energy: %.9g %.9g %.9g %.9g %s\n", cnf.energy[0], cnf.energy[1], cnf.energy[2], cnf.energy[3],
+                cnf.energy_unit.c_str());
+  else
+    std::printf("energy: none\n");
+  std::printf("shape: %.9g %.9g %.9g %.9g\n", cnf.shape[0], cnf.shape[1], cnf.shape[2], cnf.shape[3]);
+  std::printf("title: %s\nmode: %s\n", cnf.title.c_str(), cnf.mode.c_str());
+  return spectrum::gutil_ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--info") == 0) {
+    spectrum::CnfSpectrum cnf;
+    const int status = load(argv[2], cnf);
+    return status == spectrum::gutil_ok ? print_info(cnf) : status;
+  }
+  if (argc != 3) return fail(spectrum::gutil_usage, "usage: gutil IN.CNF OUT  |  gutil --info IN.CNF");
+
+  spectrum::CnfSpectrum cnf;
+  const int status = load(argv[1], cnf);
+  if (status != spectrum::gutil_ok) return status;
+  if (!spectrum::write_file_atomically(argv[2], spectrum::cnf_counts_bytes(cnf)))
+    return fail(spectrum::gutil_cannot_write, std::string("cannot write '") + argv[2] + "'");
+  return spectrum::gutil_ok;
+}

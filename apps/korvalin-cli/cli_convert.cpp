@@ -1,0 +1,50 @@
+// korvalin-cli convert FILE [--type NAME] [--record N] --to spe|asc -o OUT:
+// reads a spectrum with the program's readers and writes it with its writers
+// (Sampo90 .SPE or ASCII .ASC, the whole spectrum).
+#include "cli_commands.h"
+#include "cli_spectrum.h"
+#include "shell/report_message.h"
+#include "spectrum/write_ascii.h"
+#include "spectrum/write_sampo.h"
+
+namespace cli {
+
+namespace {
+
+struct ConvertArguments {
+  SpectrumArgument spectrum;
+  std::string to;
+  std::string output;
+};
+
+void setup(CLI::App& app) {
+  auto args = std::make_shared<ConvertArguments>();
+  CLI::App* command = app.add_subcommand("convert", "write a spectrum file as Sampo90 (.spe) or ASCII (.asc)");
+  add_spectrum_options(*command, args->spectrum);
+  command->add_option("--to", args->to, "output format")->required()->check(CLI::IsMember({"spe", "asc"},
+                                                                                          CLI::ignore_case));
+  command->add_option("-o,--output", args->output, "output file")->required();
+  command->callback([args] {
+    spectrum::Spectrum s;
+    spectrum::reset_spectrum(s, false, spectrum::type_s100);
+    if (!load_spectrum(args->spectrum, s)) {
+      set_exit_status(1);
+      return;
+    }
+    const bool sampo = args->to == "spe" || args->to == "SPE";
+    const bool written = sampo ? spectrum::write_sampo_file(args->output, s, s.header)
+                               : spectrum::write_ascii_file(args->output, s, s.channels);
+    if (!written) {
+      shell::report_message(shell::message_error, "Cannot write '" + args->output + "'!");
+      set_exit_status(1);
+      return;
+    }
+    set_exit_status(0);
+  });
+}
+
+RegisterCommand reg("convert", setup);
+
+}  // namespace
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+// The spectrum argument shared by the batch tool's subcommands: a file, its type
+// (given with --type or guessed from the extension and the first bytes) and,
+// for the library formats, the record to take.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "spectrum/read_spectrum.h"
+#include "spectrum/spectrum.h"
+
+namespace cli {
+
+struct SpectrumArgument {
+  std::string path;
+  std::string type_name;  // empty: guess
+  int record = 0;         // 1 = first record of a TRELM or Multi-ADC file; 0: not given
+};
+
+// Adds FILE, --type and --record to a subcommand.
+void add_spectrum_options(CLI::App& command, SpectrumArgument& argument);
+
+// Reads the spectrum into `s` (a freshly reset store) with the readers of the
+// interactive program. On failure the reason has been reported (stderr) and the
+// result is false.
+bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s);
+
+}  // namespace cli

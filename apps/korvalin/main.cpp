@@ -1,0 +1,52 @@
+// korvalin: the interactive program. The display is the SDL window, or with
+// KORVALIN_DISPLAY=headless an in-memory screen driven by the script named by
+// KORVALIN_SCRIPT (see README).
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "message_window.h"
+#include "platform/headless/headless_display.h"
+#include "platform/paths.h"
+#include "platform/sdl/sdl_display.h"
+#include "shell/program_loop.h"
+
+namespace {
+
+std::unique_ptr<platform::Display> create_headless(std::string& error) {
+  auto display = std::make_unique<platform::HeadlessDisplay>();
+  const char* script = std::getenv("KORVALIN_SCRIPT");
+  if (!script || !*script) return display;  // no input: the program ends at once
+  std::ifstream in(script, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot read the script '") + script + "'";
+    return nullptr;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::string script_error;
+  if (!display->push_script(text, script_error, platform::current_directory())) {
+    error = std::string("script '") + script + "', " + script_error;
+    return nullptr;
+  }
+  return display;
+}
+
+std::unique_ptr<platform::Display> create_display(std::string& error) {
+  const char* kind = std::getenv("KORVALIN_DISPLAY");
+  if (kind && std::string(kind) == "headless") return create_headless(error);
+  return platform::create_sdl_display(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The spectrum readers install their loader here (shell::set_spectrum_loader);
+  // without one the command-line spectrum is not read and the empty window opens.
+  return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
+}

@@ -1,0 +1,69 @@
+// Shared part of the reader fuzz targets: whatever a reader made of the bytes is
+// committed into a Spectrum, its header page is built, the calibration handed
+// over and both writers run, as the program would do after reading. A broken
+// invariant stops the run.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "fit/calibration.h"
+#include "spectrum/header_text.h"
+#include "spectrum/read_common.h"
+#include "spectrum/read_spectrum.h"
+#include "spectrum/write_ascii.h"
+#include "spectrum/write_sampo.h"
+
+namespace fuzzing {
+
+inline void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// A result with an all-zero buffer, copied from one made once.
+inline spectrum::ParsedSpectrum fresh() {
+  static const std::vector<std::uint32_t> zeros(spectrum::max_channels, 0);
+  return spectrum::ParsedSpectrum::over(zeros);
+}
+
+inline void exercise(int type, spectrum::ParsedSpectrum&& parsed, bool dual) {
+  check(parsed.counts.size() == static_cast<std::size_t>(spectrum::max_channels));
+  check(parsed.channels >= 0 && parsed.channels <= spectrum::max_channels);
+  check(parsed.channels_provided >= 0 && parsed.channels_provided <= parsed.channels);
+  // One store for the whole run, as in the program (building a fresh one per
+  // input would dominate the run time).
+  static spectrum::Spectrum s;
+  s.dual = dual;
+  s.selected_half = dual ? 0 : 1;
+  spectrum::roi_clear(s.rois);
+  fit::EnergyCalibration energy;
+  fit::WidthCalibration width;
+  spectrum::ReadOptions options;
+  options.energy = &energy;
+  options.width = &width;
+  spectrum::commit_spectrum(s, type, std::move(parsed), options);
+  check(s.channels <= spectrum::max_channels && s.title.size() <= 80);
+  const spectrum::HeaderPage page = spectrum::header_page(s);
+  check(!page.lines.empty());
+  // The writers over the first channels only: they read the store, not the file,
+  // and formatting 16,384 numbers per input would slow the fuzzer down tenfold.
+  s.channels = std::min(s.channels, 64);
+  const std::vector<std::uint8_t> sampo = spectrum::sampo_spectrum_bytes(s, s.header);
+  check(sampo.size() == 780 + 4 * static_cast<std::size_t>(s.channels));
+  (void)spectrum::ascii_spectrum_text(s, s.channels);
+}
+
+// Parses `data` with the reader of `type` through the common bytes entry point.
+inline int run_type(int type, const std::uint8_t* data, std::size_t size) {
+  const spectrum::Bytes bytes(data, size);
+  spectrum::ParsedSpectrum parsed = fresh();
+  spectrum::ReadOptions options;
+  options.record = size > 0 ? data[size - 1] % 4 : 0;
+  if (spectrum::parse_spectrum(type, bytes, "FUZZ.DAT", options, parsed) == spectrum::ReadStatus::read)
+    exercise(type, std::move(parsed), size > 0 && (data[0] & 1) != 0);
+  return 0;
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,6 @@
+// Fuzz target: the seiko chn reader over arbitrary bytes.
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzzing::run_type(spectrum::type_seiko, data, size);
+}

@@ -1,0 +1,113 @@
+#include "fit/least_squares.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace fit {
+
+namespace {
+
+class RegionObjective final : public Objective {
+ public:
+  explicit RegionObjective(FitWorkspace& ws) : ws_(ws) {}
+  double evaluate(std::span<const double> q, std::span<double> g) override { return fit_objective(ws_, q, g); }
+
+ private:
+  FitWorkspace& ws_;
+};
+
+void reserve_channels(FitWorkspace& ws, std::size_t n) {
+  ws.counts.reserve(n);
+  ws.sigma.reserve(n);
+  ws.background.reserve(n);
+  ws.fit.reserve(n);
+}
+
+}  // namespace
+
+FitWorkspace::FitWorkspace() {
+  reserve_channels(*this, max_fit_channels + 1);
+  state.reserve(max_fit_parameters, max_fit_parameters);
+  row.reserve(max_fit_parameters);
+  row_scratch.reserve(max_fit_parameters);
+}
+
+double channel_weight(const spectrum::Spectrum& s, int c) {
+  const double y = spectrum::channel_count(s, c);
+  if (y >= weight_count_limit) return std::sqrt(y);
+  const int last = s.channels - 1;
+  const int cc = std::max(2, std::min(c, last - 1));
+  const double mean = (static_cast<double>(spectrum::channel_count(s, cc - 1)) + spectrum::channel_count(s, cc) +
+                       spectrum::channel_count(s, cc + 1)) /
+                      3.0;
+  return mean > 1.0 ? std::sqrt(mean) : 1.0;
+}
+
+bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir) {
+  if (il > ir) return false;
+  const auto n = static_cast<std::size_t>(ir - il + 1);
+  reserve_channels(ws, n);
+  ws.counts.resize(n);
+  ws.sigma.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = il + static_cast<int>(k);
+    ws.counts[k] = spectrum::channel_count(s, c);
+    ws.sigma[k] = channel_weight(s, c);
+  }
+  ws.channels = static_cast<int>(n);
+  ws.background.assign(n, 0.0);
+  ws.fit.assign(n, 0.0);
+  return true;
+}
+
+bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<const double> sigma) {
+  if (counts.empty() || counts.size() != sigma.size()) return false;
+  if (std::any_of(sigma.begin(), sigma.end(), [](double v) { return !(v > 0.0); })) return false;
+  ws.counts.assign(counts.begin(), counts.end());
+  ws.sigma.assign(sigma.begin(), sigma.end());
+  ws.channels = static_cast<int>(counts.size());
+  ws.background.assign(counts.size(), 0.0);
+  ws.fit.assign(counts.size(), 0.0);
+  return true;
+}
+
+double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<double> g) {
+  apply_parameters(ws.layout, q, ws.model, ws.map);
+  ws.model.channels = ws.channels;
+  PreparedModel pm;
+  prepare_model(ws.model, pm);
+
+  const auto n = static_cast<std::size_t>(ws.map.free_count);
+  ws.row.resize(n);
+  ws.row_scratch.resize(n);
+  // The gradient is summed in a local array, which the compiler knows no row aliases.
+  std::array<double, max_fit_parameters> grad{};
+  const double* row = ws.row.data();
+  double sum = 0.0;
+  for (int i = 1; i <= ws.channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    const ChannelValue v = evaluate_region_model(pm, i, &ws.map, ws.row, ws.row_scratch);
+    ws.background[ii] = v.background;
+    ws.fit[ii] = v.fit;
+    const double inv_sigma = 1.0 / ws.sigma[ii];
+    const double r = (ws.counts[ii] - v.fit) * inv_sigma;
+    sum += r * r;
+    // dF/dq(k) = sum over channels of -(r/sigma)*df/dq(k)
+    const double w = -r * inv_sigma;
+    for (std::size_t k = 0; k < n; ++k) grad[k] += w * row[k];
+  }
+  std::copy(grad.begin(), grad.begin() + static_cast<std::ptrdiff_t>(n), g.begin());
+  return 0.5 * sum;
+}
+
+MinimiseLimits minimise_limits(const FitSettings& settings) {
+  return {settings.f_min, settings.epsilon, settings.max_iterations};
+}
+
+MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
+  RegionObjective objective(ws);
+  return minimise(objective, ws.state, limits, progress);
+}
+
+}  // namespace fit

@@ -1,0 +1,68 @@
+// The weighted least-squares problem of one fit region: the counts y(i) and
+// weights sigma(i) of region channels i = 1..N (stored at index i - 1), the
+// parameter layout, the model at the current parameters and the minimiser's
+// state. The objective is F = 0.5*sum(((y - f)/sigma)^2), so that the minimiser's
+// inverse Hessian estimates the covariance of the transformed parameters.
+// A workspace is made once per fit command; every attempt reuses its storage.
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "fit/fit_parameters.h"
+#include "fit/fit_settings.h"
+#include "fit/minimiser.h"
+#include "fit/peak_model.h"
+#include "spectrum/spectrum.h"
+
+namespace fit {
+
+constexpr int max_fit_channels = 201;  // longest region the fit arrays hold
+constexpr double weight_count_limit = 25.0;  // counts from which sigma^2 = y
+
+struct FitWorkspace {
+  // Reserves storage for the largest region and parameter count, so that no
+  // attempt allocates. Copying a workspace into one made earlier (the driver's
+  // undo copy) reuses that one's storage.
+  FitWorkspace();
+
+  int channels = 0;                 // N
+  std::vector<double> counts;       // y(i)
+  std::vector<double> sigma;        // sigma(i), at least 1
+  std::vector<double> background;   // b(i) of the last evaluation
+  std::vector<double> fit;          // f(i) of the last evaluation
+
+  ParameterLayout layout;           // parameter order and transformations
+  std::array<double, max_fit_peaks> reference_width{};  // W0 of each peak, channels
+  RegionModel model;                // physical values at the last evaluated q
+  DerivativeMap map;                // d(physical)/dq at the last evaluated q
+  MinimiserState state;             // q, g, Hinv, acc, F and the counters
+
+  std::vector<double> row, row_scratch;  // one channel's df/dq (n) and working space
+};
+
+// Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
+// sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
+// that mean exceeds 1, else 1.
+double channel_weight(const spectrum::Spectrum& s, int c);
+
+// Counts and weights of the spectrum channels il..ir into the workspace.
+// Returns false (workspace unchanged) when il > ir.
+bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir);
+
+// Counts and weights given directly (equal lengths, weights > 0).
+bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<const double> sigma);
+
+// F at q (the full vector, held parameters after the free ones) and its gradient
+// g (n values) through the transformations. Updates the model, the derivative map
+// and b(i), f(i) of the workspace. One sweep over channels and peaks.
+double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<double> g);
+
+// The Limit row as the minimiser's limits.
+MinimiseLimits minimise_limits(const FitSettings& settings);
+
+// One minimisation of the prepared attempt (see begin_attempt).
+MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
+
+}  // namespace fit

@@ -1,0 +1,276 @@
+#include "fit/peak_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fit/half_erfc.h"
+
+namespace fit {
+
+namespace {
+
+// Shared shape values that every peak term reads.
+struct Shape {
+  double skew_a, skew_b, inv_b;
+  double step, tail, inv_v;
+  bool tied, has_step, has_tail;
+};
+
+Shape shape_of(const PreparedModel& pm) {
+  const RegionModel& m = *pm.model;
+  return {m.skew_a, m.skew_b, pm.inv_b, m.step, m.tail, pm.inv_v, m.skew_edge_tied, m.has_step,
+          m.has_step && m.has_tail};
+}
+
+// An erfc-derivative term below 1e-70 is multiplied by 1e10.
+inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ? d * derivative_boost : d; }
+
+// Gaussian, skew tail, step and long tail of one peak at offset x. Exponentials
+// and erfc factors that the cut-offs make zero are not computed.
+[[gnu::always_inline]] inline PeakTerms peak_terms(const PreparedModel& pm, const Shape& sh,
+                                                  const PreparedModel::Peak& pk, double x) {
+  PeakTerms t;  // every field is assigned below
+  const double h = pk.amplitude;
+  const double u = x * pk.inv_w;
+
+  // Gaussian: g = H*exp(-u^2), dg/dx = -2*u*g/W.
+  double gauss = 0.0, g = 0.0, dg = 0.0;
+  if (std::fabs(u) < gaussian_cutoff) {
+    gauss = std::exp(-u * u);
+    g = h * gauss;
+    dg = -2.0 * u * g * pk.inv_w;
+  }
+
+  // Skew tail: t = H*A*exp(x/(B*W))*F(x/(s*W) + c*s/B).
+  double c_skew = 0.0, tv = 0.0, t_slope = 0.0, d_edge = 0.0;
+  const double z = x * pk.inv_sw + pm.skew_offset;
+  const double v = x * pk.inv_bw;
+  if (z < erfc_cutoff && std::fabs(v) < exponential_cutoff) {
+    const double e = std::exp(v);
+    const HalfErfc f = half_erfc(z);
+    c_skew = f.value * e;
+    tv = h * sh.skew_a * c_skew;
+    t_slope = tv * pk.inv_bw;                                      // t/(B*W)
+    d_edge = boosted(h * sh.skew_a * e * f.derivative * pk.inv_sw);  // D
+  }
+
+  t.peak = g + tv;
+  const double d = dg + t_slope + d_edge;  // d(peak)/dx
+  t.peak_d_amplitude = gauss + sh.skew_a * c_skew;
+  t.peak_d_skew_a = h * c_skew;
+  t.peak_d_position = -d;
+  t.peak_d_width = -d * u;
+  if (sh.tied)
+    t.peak_d_skew_b = (-d_edge * x - t_slope * x) * sh.inv_b;
+  else
+    t.peak_d_skew_b = (-d_edge * pm.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
+
+  if (!sh.has_step) {
+    t.background = t.bkg_d_amplitude = t.bkg_d_position = t.bkg_d_width = 0.0;
+    t.bkg_d_step = t.bkg_d_tail = t.bkg_d_tail_v = 0.0;
+    return t;
+  }
+
+  // Step: H*S*F(x/(s2*W)).
+  double m_step = 0.0, step_slope = 0.0;
+  const double y = x * pk.inv_s2w;
+  if (y < erfc_cutoff) {
+    const HalfErfc f = half_erfc(y);
+    m_step = f.value;
+    step_slope = h * sh.step * f.derivative * pk.inv_s2w;
+  }
+
+  // Long tail: H*T2*exp(x/(V*W))*F(x/(s3*W) + c*s3/V).
+  double c_long = 0.0, lv = 0.0, l_slope = 0.0, d_long = 0.0;
+  if (sh.has_tail) {
+    const double zl = x * pk.inv_s3w + pm.tail_offset;
+    const double vl = x * pk.inv_vw;
+    if (zl < erfc_cutoff && std::fabs(vl) < exponential_cutoff) {
+      const double e = std::exp(vl);
+      const HalfErfc f = half_erfc(zl);
+      c_long = f.value * e;
+      lv = h * sh.tail * c_long;
+      l_slope = lv * pk.inv_vw;                                      // H*T2*CL/(V*W)
+      d_long = boosted(h * sh.tail * e * f.derivative * pk.inv_s3w);  // DL
+    }
+  }
+
+  t.background = h * sh.step * m_step + lv;
+  const double db = step_slope + l_slope + d_long;  // d(background)/dx
+  t.bkg_d_amplitude = sh.step * m_step + sh.tail * c_long;
+  t.bkg_d_position = -db;
+  t.bkg_d_width = -db * u;
+  t.bkg_d_step = h * m_step;
+  t.bkg_d_tail = h * c_long;
+  t.bkg_d_tail_v = -(x * l_slope + d_long * pm.tail_offset * pk.tail_scale) * sh.inv_v;
+  return t;
+}
+
+inline void add(std::span<double> row, const DerivativeMap::Entry& e, double value) {
+  if (e.index >= 0) row[static_cast<std::size_t>(e.index)] += value * e.scale;
+}
+
+// How a channel pass collects derivatives: not at all; in one row (possible only
+// while no clamp can drop part of it); or peak and background parts in rows of
+// their own, so that a clamp of either to zero can drop its part.
+enum class RowMode { none, shared, separate };
+
+// b(i), P(i) and f(i) of region channel i, and with rows df(i)/dq. In shared mode
+// returns false, with the row incomplete, when a clamp or the peak-sum floor needs
+// the separate rows after all.
+template <RowMode mode>
+bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std::span<double> dpeak,
+                  std::span<double> dbkg_own, ChannelValue& out) {
+  constexpr bool rows = mode != RowMode::none;
+  const RegionModel& m = *pm.model;
+  const Shape sh = shape_of(pm);
+  const double xi = i;
+  std::span<double> dbkg = mode == RowMode::separate ? dbkg_own : dpeak;
+  if constexpr (rows) {
+    for (double& v : dpeak) v = 0.0;
+    if constexpr (mode == RowMode::separate)
+      for (double& v : dbkg) v = 0.0;
+  }
+
+  // b(i) = b0 + b1*i (+ b2*i^2), never negative.
+  double b = m.bkg + m.slope * xi;
+  if (m.has_curvature) b += m.curvature * xi * xi;
+  if (b < 0.0) {
+    b = 0.0;
+  } else if constexpr (rows) {
+    add(dbkg, map->bkg, 1.0);
+    add(dbkg, map->slope, xi);
+    if (m.has_curvature) add(dbkg, map->curvature, xi * xi);
+  }
+
+  double p_sum = 0.0;
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    const double x = xi - pk.position;
+    if (x >= pk.right_reach) continue;  // every term of this peak is cut here
+    const PeakTerms t = peak_terms(pm, sh, pk, x);
+    p_sum += t.peak;
+    if constexpr (rows) {
+      add(dpeak, map->amplitude[kk], t.peak_d_amplitude);
+      add(dpeak, map->position[kk], t.peak_d_position);
+      add(dpeak, map->width[kk], t.peak_d_width);
+      add(dpeak, map->skew_a, t.peak_d_skew_a);
+      add(dpeak, map->skew_b, t.peak_d_skew_b);
+    }
+    if (!sh.has_step) continue;
+    b += t.background;
+    if (b < 0.0) {
+      // The clamped background no longer depends on anything summed so far.
+      if constexpr (mode == RowMode::shared) return false;
+      b = 0.0;
+      if constexpr (mode == RowMode::separate)
+        for (double& v : dbkg) v = 0.0;
+    } else if constexpr (rows) {
+      add(dbkg, map->amplitude[kk], t.bkg_d_amplitude);
+      add(dbkg, map->position[kk], t.bkg_d_position);
+      add(dbkg, map->width[kk], t.bkg_d_width);
+      add(dbkg, map->step, t.bkg_d_step);
+      if (sh.has_tail) {
+        add(dbkg, map->tail, t.bkg_d_tail);
+        add(dbkg, map->tail_v, t.bkg_d_tail_v);
+      }
+    }
+  }
+
+  // |P| < 1e-30 counts as 0. All peak terms are >= 0, so a sum of exactly 0 has
+  // nothing in its derivatives; a tiny positive one must drop them.
+  if (std::fabs(p_sum) < peak_sum_floor) {
+    if constexpr (mode == RowMode::shared) {
+      if (p_sum != 0.0) return false;
+    }
+    p_sum = 0.0;
+    if constexpr (mode == RowMode::separate)
+      for (double& v : dpeak) v = 0.0;
+  }
+  if constexpr (mode == RowMode::separate)
+    for (std::size_t k = 0; k < dpeak.size(); ++k) dpeak[k] += dbkg[k];
+  out = {b, p_sum, b + p_sum};
+  return true;
+}
+
+}  // namespace
+
+double skew_edge(const RegionModel& m) { return m.skew_edge_tied ? m.skew_edge_ratio * m.skew_b : m.skew_edge_ratio; }
+
+void prepare_model(const RegionModel& m, PreparedModel& out) {
+  out.model = &m;
+  out.edge_s = skew_edge(m);
+  out.skew_offset = edge_shift * out.edge_s / m.skew_b;
+  out.tail_offset = edge_shift * m.tail_edge_ratio / m.tail_v;
+  out.inv_b = 1.0 / m.skew_b;
+  out.inv_v = 1.0 / m.tail_v;
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  for (int k = 0; k < peaks; ++k) {
+    PreparedModel::Peak& p = out.peak[static_cast<std::size_t>(k)];
+    const double w = m.width[static_cast<std::size_t>(k)];
+    p.amplitude = m.amplitude[static_cast<std::size_t>(k)];
+    p.position = m.position[static_cast<std::size_t>(k)];
+    p.width = w;
+    p.inv_w = 1.0 / w;
+    p.inv_bw = 1.0 / (m.skew_b * w);
+    p.inv_sw = 1.0 / (out.edge_s * w);
+    p.inv_s2w = 1.0 / (m.step_edge_ratio * w);
+    p.inv_vw = 1.0 / (m.tail_v * w);
+    p.inv_s3w = 1.0 / (m.tail_edge_ratio * w);
+    p.skew_scale = out.edge_s * w;
+    p.tail_scale = m.tail_edge_ratio * w;
+    // Right of the peak the Gaussian stops at 3.73 W and each erfc factor where its
+    // argument reaches 4.7; beyond the last of these the peak adds nothing. The
+    // small margin keeps rounding at the limit on the side of evaluating.
+    double reach = std::max(gaussian_cutoff * w, (erfc_cutoff - out.skew_offset) * out.edge_s * w);
+    if (m.has_step) {
+      reach = std::max(reach, erfc_cutoff * m.step_edge_ratio * w);
+      if (m.has_tail) reach = std::max(reach, (erfc_cutoff - out.tail_offset) * m.tail_edge_ratio * w);
+    }
+    p.right_reach = reach * (1.0 + 1e-9) + 1e-9;
+  }
+}
+
+PeakTerms evaluate_peak_terms(const RegionModel& m, int k, double x) {
+  if (k < 0 || k >= m.peaks || k >= max_fit_peaks) return PeakTerms{};
+  PreparedModel pm;
+  prepare_model(m, pm);
+  return peak_terms(pm, shape_of(pm), pm.peak[static_cast<std::size_t>(k)], x);
+}
+
+double peak_profile(const RegionModel& m, int k, double x) {
+  if (k < 0 || k >= m.peaks || k >= max_fit_peaks) return 0.0;
+  const auto kk = static_cast<std::size_t>(k);
+  const double w = m.width[kk];
+  const double s = skew_edge(m);
+  const double u = x / w;
+  const double skew = m.skew_a * std::exp(x / (w * m.skew_b)) * half_erfc(x / (w * s) + edge_shift * s / m.skew_b).value;
+  return m.amplitude[kk] * (std::exp(-u * u) + skew);
+}
+
+ChannelValue evaluate_region_model(const RegionModel& m, int i) {
+  PreparedModel pm;
+  prepare_model(m, pm);
+  return evaluate_region_model(pm, i, nullptr, {}, {});
+}
+
+ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
+                                   std::span<double> df_dq, std::span<double> scratch) {
+  ChannelValue out;
+  if (map == nullptr) {
+    channel_pass<RowMode::none>(pm, i, nullptr, {}, {}, out);
+    return out;
+  }
+  const auto n = static_cast<std::size_t>(map->free_count);
+  const RegionModel& m = *pm.model;
+  // With no negative step every added background term is >= 0, so no clamp after
+  // the polynomial's can occur and one row serves peaks and background alike.
+  const bool simple = !(m.has_step && m.step < 0.0);
+  if (simple && channel_pass<RowMode::shared>(pm, i, map, df_dq.first(n), {}, out)) return out;
+  channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), scratch.first(n), out);
+  return out;
+}
+
+}  // namespace fit

@@ -1,0 +1,18 @@
+// The program window: an SDL2 window titled "Korvalin-PC" that shows the
+// 640 x 480 framebuffer scaled by a whole factor (2x by default when the desktop
+// has room, KORVALIN_SCALE=N to choose), resizable, with keys translated to PC
+// keyboard scan codes and characters, the mouse in framebuffer coordinates and
+// the beep as a square wave through the sound device (silent without one).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+
+namespace platform {
+
+// Opens the window; null with `error` set to SDL's reason when that fails.
+std::unique_ptr<Display> create_sdl_display(std::string& error);
+
+}  // namespace platform

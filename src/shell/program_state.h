@@ -1,0 +1,25 @@
+// The program-wide state of the interactive program, one instance for the whole
+// run: the spectrum, the configuration, the fit state and what start-up decided.
+// Core functions take these as parameters; the interactive commands reach them here.
+#pragma once
+
+#include "shell/configuration.h"
+#include "shell/startup.h"
+#include "spectrum/spectrum.h"
+
+namespace shell {
+
+struct ProgramState {
+  spectrum::Spectrum spectrum;
+  Configuration config;
+  FitState fit;
+  ConfigurationRead config_read;
+  StartupState startup;
+};
+
+ProgramState& program();
+
+// Back to a freshly started program (for tests).
+void reset_program();
+
+}  // namespace shell

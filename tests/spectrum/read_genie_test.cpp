@@ -1,0 +1,272 @@
+// The CNF block reader, the converter gutil and the Genie-PC reader that runs it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "fixture_bytes.h"
+#include "shell/report_message.h"
+#include "spectrum/cnf_file.h"
+#include "spectrum/converter.h"
+#include "spectrum/file_bytes.h"
+#include "spectrum/read_genie.h"
+#include "spectrum/read_spectrum.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using spectrum::CnfSpectrum;
+using spectrum::CnfStatus;
+using spectrum::ReadStatus;
+
+const std::string gutil = std::string(KORVALIN_BIN_DIR) + "/gutil";
+
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+  std::vector<std::uint8_t> b;
+  EXPECT_EQ(spectrum::read_file_bytes(path, b, 1u << 26), spectrum::FileReadStatus::read) << path;
+  return b;
+}
+
+std::string utc_text(long long seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+TEST(CnfFile, RealFilesGiveCountsTimesAndCalibration) {
+  struct Case {
+    const char* file;
+    int channels;
+    double sum;
+    bool times;
+    double live, real;
+    const char* start;
+    double a0, a1;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"xylib/SMP00011.CNF", 8192, 430160, true, 53.17, 60.00, "2011-09-08 08:04:38", 0.045434, 0.25, ""},
+      {"xylib/background_8.CNF", 8192, 17714, true, 160.84, 161.10, "2015-11-20 00:05:36", -0.31231, 0.795035,
+       "InSitu LIBNA"},
+      {"becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", 4096, 683658, true, 841.42,
+       849.51, "2014-01-12 15:12:28", -0.209713, 0.718993, "Sample title."},
+      // Newer layout: the spectrum block first, no times stored.
+      {"becquerel/2025-11-11_17-43-19-121196.cnf", 4096, 31320, false, 0, 0, "", 0.0, 0.5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CnfSpectrum cnf;
+    ASSERT_EQ(spectrum::parse_cnf(file_bytes(testing_support::shared_data(std::string("spectra/") + c.file)), cnf),
+              CnfStatus::ok);
+    EXPECT_EQ(static_cast<int>(cnf.counts.size()), c.channels);
+    EXPECT_EQ(cnf.channels_stated, c.channels);
+    double sum = 0;
+    for (std::uint32_t v : cnf.counts) sum += v;
+    EXPECT_EQ(sum, c.sum);
+    EXPECT_EQ(cnf.has_times, c.times);
+    EXPECT_NEAR(cnf.live_time, c.live, 1e-3);
+    EXPECT_NEAR(cnf.real_time, c.real, 1e-3);
+    EXPECT_EQ(cnf.start == 0 ? std::string() : utc_text(cnf.start), c.start);
+    EXPECT_TRUE(cnf.has_energy);
+    EXPECT_NEAR(cnf.energy[0], c.a0, 1e-4);
+    EXPECT_NEAR(cnf.energy[1], c.a1, 1e-6);
+    EXPECT_EQ(cnf.energy_unit, "keV");
+    EXPECT_EQ(cnf.title, c.title);
+  }
+}
+
+// The CHN copy made by another program holds CNF count k in channel k + 1: that
+// program numbers the first CNF count 1 (as the Genie calibration does, since the
+// copy keeps the calibration unchanged).
+TEST(CnfFile, HalfMoonBayCountsEqualThoseOfItsChnCopyOneChannelLater) {
+  CnfSpectrum cnf;
+  ASSERT_EQ(spectrum::parse_cnf(file_bytes(testing_support::shared_data(
+                                    "spectra/becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf")),
+                                cnf),
+            CnfStatus::ok);
+  spectrum::Spectrum chn;
+  chn.path = testing_support::shared_data("spectra/becquerel/01122014152731-GT01122014182338-GA37.CHN");
+  ASSERT_EQ(spectrum::read_spectrum(chn, spectrum::type_ortec), ReadStatus::read);
+  ASSERT_EQ(cnf.counts.size(), 4096u);
+  EXPECT_EQ(chn.counts[0], 0u);
+  for (int c = 0; c + 1 < 4096; ++c) ASSERT_EQ(cnf.counts[c], chn.counts[c + 1]) << "CNF channel " << c;
+  EXPECT_EQ(cnf.counts[4095], 0u);
+}
+
+TEST(CnfFile, MalformedFiles) {
+  fixture::FileBytes directory_only(0x900);
+  directory_only.u32(0x70, 0x00012000).u32(0x7A, 0x800).u32(0x800, 0x00012000).u16(0x810, 0x30);
+  fixture::FileBytes pointing_outside(0x900);
+  pointing_outside.u32(0x70, 0x00012005).u32(0x7A, 0x7FFFFFF0);
+  fixture::FileBytes spectrum_beyond_end(0xB00);
+  // A spectrum block stating 16,384 channels with room for 64: the counts there are read.
+  spectrum_beyond_end.u32(0x70, 0x00012005).u32(0x7A, 0x800).u32(0x800, 0x00012005).u16(0x810, 0x30);
+  spectrum_beyond_end.u16(0x828, 0x1D0).u16(0x82A, 16384);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    CnfStatus status;
+    std::size_t channels;
+  };
+  const Case cases[] = {
+      {"empty", {}, CnfStatus::not_cnf, 0},
+      {"short", std::vector<std::uint8_t>(100, 0x20), CnfStatus::not_cnf, 0},
+      {"no blocks", std::vector<std::uint8_t>(0x2000, 0), CnfStatus::not_cnf, 0},
+      {"acquisition block but no spectrum", directory_only.b, CnfStatus::no_spectrum, 0},
+      {"directory offset outside the file", pointing_outside.b, CnfStatus::not_cnf, 0},
+      {"spectrum block cut short", spectrum_beyond_end.b, CnfStatus::ok, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CnfSpectrum cnf;
+    EXPECT_EQ(spectrum::parse_cnf(c.bytes, cnf), c.status);
+    EXPECT_EQ(cnf.counts.size(), c.channels);
+  }
+}
+
+int run(const std::vector<std::string>& argv) {
+  const spectrum::RunResult r = spectrum::run_program(argv);
+  return r.started ? r.exit_code : -100;
+}
+
+TEST(Gutil, WritesTheCountsOrFailsWithItsExitCode) {
+  testing_support::TempDir dir;
+  const std::string cnf = testing_support::shared_data("spectra/xylib/SMP00011.CNF");
+  const std::string out = dir.file("out.bin");
+  ASSERT_EQ(run({gutil, cnf, out}), spectrum::gutil_ok);
+  const std::string written = testing_support::read_file(out);
+  ASSERT_EQ(written.size(), 4u * 8192);
+  CnfSpectrum parsed;
+  ASSERT_EQ(spectrum::parse_cnf(file_bytes(cnf), parsed), CnfStatus::ok);
+  EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(spectrum::cnf_counts_bytes(parsed).data()), written.size()));
+
+  const std::string text = dir.write("notes.cnf", "not a spectrum");
+  const std::string no_output = dir.file("none.bin");
+  EXPECT_EQ(run({gutil, text, no_output}), spectrum::gutil_not_cnf);
+  EXPECT_EQ(run({gutil, dir.file("missing.cnf"), no_output}), spectrum::gutil_cannot_read);
+  EXPECT_EQ(run({gutil, cnf}), spectrum::gutil_usage);
+  EXPECT_EQ(run({gutil, cnf, dir.file("no/such/dir/out.bin")}), spectrum::gutil_cannot_write);
+  EXPECT_FALSE(std::filesystem::exists(no_output));
+}
+
+TEST(GeniePcReader, RunsTheConverterAndTakesEveryCountItWrote) {
+  const std::string cnf_path = testing_support::shared_data("spectra/xylib/SMP00011.CNF");
+  CnfSpectrum cnf;
+  ASSERT_EQ(spectrum::parse_cnf(file_bytes(cnf_path), cnf), CnfStatus::ok);
+  for (bool dual : {false, true}) {
+    SCOPED_TRACE(dual ? "dual option" : "single");
+    spectrum::Spectrum s;
+    spectrum::reset_spectrum(s, dual, spectrum::type_geniepc);
+    s.path = cnf_path;
+    fit::EnergyCalibration energy;
+    spectrum::ReadOptions options;
+    options.converter = gutil;
+    options.energy = &energy;
+    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_geniepc, options), ReadStatus::read);
+    EXPECT_EQ(s.channels, dual ? 4096 : 8192);
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(s.counts[c], 0u);
+    for (int c = 12; c < 8192; ++c) ASSERT_EQ(s.counts[c], cnf.counts[c]) << "channel " << c;
+    EXPECT_EQ(s.header.title(), "Genie-PC spectrum");
+    EXPECT_EQ(s.title, "Genie-PC spectrum");
+    EXPECT_EQ(s.header.tag_number(), 1);
+    EXPECT_EQ(s.header.live_time_cs(), 0);
+    EXPECT_EQ(energy.c1, (dual ? 4096 : 8192) / 4);  // 1 keV per channel
+  }
+}
+
+TEST(GeniePcReader, ConverterFailuresAreReportedAndLoadNothing) {
+  testing_support::TempDir dir;
+  const std::string text = dir.write("notes.cnf", "not a spectrum");
+  struct Case {
+    const char* name;
+    std::string converter, file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"converter missing", dir.file("nope"), testing_support::shared_data("spectra/xylib/SMP00011.CNF"),
+       "Cannot run the spectrum converter 'nope': No such file or directory!"},
+      {"converter is not a program", dir.write("plain", "text"), testing_support::shared_data("spectra/xylib/SMP00011.CNF"),
+       "Cannot run the spectrum converter 'plain': Permission denied!"},
+      {"file is no CNF", gutil, text, "The file is not a CNF spectrum file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spectrum::Spectrum s;
+    s.counts[20] = 7;
+    s.channels = 99;
+    s.path = c.file;
+    spectrum::ReadOptions options;
+    options.converter = c.converter;
+    shell::MessageRecorder rec;
+    EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_geniepc, options), ReadStatus::converter_failed);
+    ASSERT_EQ(rec.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(rec.messages()[0].kind, shell::message_error);
+    EXPECT_EQ(s.counts[20], 7u);
+    EXPECT_EQ(s.channels, 99);
+    EXPECT_FALSE(s.has_header);
+  }
+}
+
+TEST(GeniePcReader, OutputParsingLimitsAndClears) {
+  struct Case {
+    std::size_t bytes;
+    int channels;
+  };
+  const Case cases[] = {{0, 0}, {7, 1}, {4 * 20000, 16384}, {4 * 5, 5}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> out(c.bytes, 1);
+    spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
+    ASSERT_EQ(spectrum::parse_genie_output(out, p), ReadStatus::read);
+    EXPECT_EQ(p.channels, c.channels);
+    EXPECT_EQ(p.counts[11], 0u);
+  }
+}
+
+TEST(GeniePcReader, LeavesNoTemporaryFileBehind) {
+  testing_support::TempDir temp;
+  testing_support::TempDir dir;
+  const std::string text = dir.write("notes.cnf", "not a spectrum");
+  for (const std::string& file : {testing_support::shared_data("spectra/xylib/SMP00011.CNF"), text}) {
+    SCOPED_TRACE(file);
+    spectrum::Spectrum s;
+    s.path = file;
+    spectrum::ReadOptions options;
+    options.converter = gutil;
+    options.temp_directory = temp.path().string();
+    shell::MessageRecorder rec;
+    (void)spectrum::read_spectrum(s, spectrum::type_geniepc, options);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+  }
+}
+
+TEST(Converter, TemporaryDirectoryFromTheEnvironment) {
+  testing_support::TempDir a, b;
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* n : {"TEMP", "TMP", "TMPDIR"}) {
+    const char* v = std::getenv(n);
+    saved.push_back({n, v ? v : "", v != nullptr});
+  }
+  setenv("TEMP", (a.path() / "missing").c_str(), 1);  // not a directory: skipped
+  setenv("TMP", b.path().c_str(), 1);
+  setenv("TMPDIR", a.path().c_str(), 1);
+  EXPECT_EQ(spectrum::temporary_directory(), b.path().string());
+  unsetenv("TEMP");
+  unsetenv("TMP");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(spectrum::temporary_directory(), "/tmp");
+  for (const Saved& v : saved) {
+    if (v.set) setenv(v.name, v.value.c_str(), 1);
+  }
+}
+
+}  // namespace

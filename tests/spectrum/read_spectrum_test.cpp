@@ -1,0 +1,180 @@
+// The common reading procedure around the format readers.
+#include "spectrum/read_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture_bytes.h"
+#include "spectrum/header_text.h"
+#include "spectrum/roi_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using spectrum::ReadStatus;
+
+fixture::FileBytes s100(std::size_t stated, std::size_t present, std::uint32_t first_value = 1) {
+  fixture::FileBytes f(128);
+  f.i16(0, 2).u16(126, static_cast<std::uint16_t>(stated)).f32(72, 1.0f);
+  for (std::size_t c = 0; c < present; ++c) f.u32(128 + 4 * c, first_value + static_cast<std::uint32_t>(c));
+  return f;
+}
+
+TEST(ReadSpectrum, FileThatCannotBeOpenedChangesOnlyNameAndRois) {
+  spectrum::Spectrum s;
+  s.counts[3] = 33;
+  s.channels = 1000;
+  s.title = "old";
+  ASSERT_TRUE(spectrum::roi_insert(s.rois, 10, 20));
+  s.path = "/nonexistent/dir/GONE.CHN";
+  for (int type = 0; type < spectrum::spectrum_type_count; ++type) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(spectrum::read_spectrum(s, type), ReadStatus::cannot_open);
+    EXPECT_EQ(s.counts[3], 33u);
+    EXPECT_EQ(s.channels, 1000);
+    EXPECT_EQ(s.title, "old");
+    EXPECT_FALSE(s.has_header);
+    EXPECT_EQ(s.display_name, "GONE.CHN");
+    EXPECT_EQ(s.rois.used_count(), 0);
+  }
+  EXPECT_EQ(spectrum::read_spectrum(s, 12), ReadStatus::unknown_type);
+}
+
+TEST(ReadSpectrum, DualOptionHalvesTheChannelCount) {
+  testing_support::TempDir dir;
+  spectrum::Spectrum s;
+  spectrum::reset_spectrum(s, true, spectrum::type_s100);
+  s.path = dir.write_bytes("DUAL.MCA", s100(4096, 4096, 0).b);  // channel c holds c
+  spectrum::ReadReport report;
+  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, {}, &report), ReadStatus::read);
+  EXPECT_EQ(report.channels_read, 4096);
+  EXPECT_EQ(s.channels, 2048);
+  EXPECT_EQ(spectrum::channel_count(s, 5), 5u);  // corrected half
+  s.selected_half = 0;
+  EXPECT_EQ(spectrum::channel_count(s, 5), 2053u);  // uncorrected half: the file's second half
+  EXPECT_EQ(spectrum::header_page(s).lines.back().text, "MIN:       2048");
+}
+
+TEST(ReadSpectrum, ChannelLimitAndShortFiles) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* name;
+    std::size_t stated, present;
+    int channels, provided;
+    bool short_file;
+  };
+  const Case cases[] = {
+      {"more than 16,384 channels: read up to the limit", 20000, 20000, 16384, 16384, false},
+      {"file ends early: the rest of the buffer is kept", 8, 4, 8, 4, true},
+      {"header only", 8, 0, 8, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spectrum::Spectrum s;
+    std::fill(s.counts.begin(), s.counts.end(), 9u);
+    s.path = dir.write_bytes("S.MCA", s100(c.stated, c.present, 100).b);
+    spectrum::ReadReport report;
+    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, {}, &report), ReadStatus::read);
+    EXPECT_EQ(s.channels, c.channels);
+    EXPECT_EQ(report.channels_provided, c.provided);
+    EXPECT_EQ(report.short_file, c.short_file);
+    if (c.provided > 0) {
+      EXPECT_EQ(s.counts[0], 100u);
+    }
+    if (c.provided < c.channels) {
+      EXPECT_EQ(s.counts[static_cast<std::size_t>(c.provided)], 9u);
+    }
+  }
+}
+
+TEST(ReadSpectrum, HeaderOfAShortS100FileReadsAsZero) {
+  testing_support::TempDir dir;
+  spectrum::Spectrum s;
+  s.path = dir.write("TINY.MCA", "ab");
+  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100), ReadStatus::read);
+  EXPECT_EQ(s.channels, 0);
+  EXPECT_EQ(s.header.bytes[0], 'a');
+  EXPECT_EQ(s.header.bytes[2], 0);
+  EXPECT_EQ(spectrum::header_page(s).lines.back().text, "MIN: 4294967295");
+}
+
+TEST(ReadSpectrum, RoiFileOfTheSpectrumIsReadWhenTheOptionIsOn) {
+  testing_support::TempDir dir;
+  spectrum::RoiTable t;
+  spectrum::roi_clear(t);
+  ASSERT_TRUE(spectrum::roi_insert(t, 30, 40));
+  struct Case {
+    const char* name;
+    const char* roi_name;
+    bool option;
+    int expected_used;
+  };
+  const Case cases[] = {
+      {"option off: table emptied", "RUN7.roi", false, 0},
+      {"option on: <name>.roi", "RUN7.roi", true, 1},
+      {"option on: upper-case <NAME>.ROI from a DOS disk", "RUN7.ROI", true, 1},
+      {"option on, no file: silently empty", nullptr, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir d;
+    if (c.roi_name != nullptr) {
+      ASSERT_EQ(spectrum::save_roi_file(d.file(c.roi_name), t), spectrum::RoiFileStatus::done);
+    }
+    spectrum::Spectrum s;
+    ASSERT_TRUE(spectrum::roi_insert(s.rois, 100, 200));
+    s.path = d.write_bytes("RUN7.MCA", s100(4, 4).b);
+    spectrum::ReadOptions options;
+    options.read_roi_file = c.option;
+    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, options), ReadStatus::read);
+    EXPECT_EQ(s.rois.used_count(), c.expected_used);
+    if (c.expected_used == 1) {
+      EXPECT_EQ(s.rois.entries[0], (spectrum::RoiEntry{30, 40}));
+    }
+  }
+}
+
+TEST(ReadSpectrum, NoHandOverWhileTheEvaluationIsActive) {
+  testing_support::TempDir dir;
+  fixture::FileBytes f = s100(4, 4);
+  f.f32(72, 0.5f).f32(76, 10.0f);
+  for (bool active : {false, true}) {
+    spectrum::Spectrum s;
+    s.path = dir.write_bytes("CAL.MCA", f.b);
+    fit::EnergyCalibration energy;
+    spectrum::ReadOptions options;
+    options.energy = &energy;
+    options.evaluation_active = active;
+    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, options), ReadStatus::read);
+    EXPECT_DOUBLE_EQ(energy.c2, active ? 1000.0 : (1000.0 - 10.0) / 0.5);
+    EXPECT_EQ(energy.source, active ? "Default" : "CAL.MCA");
+  }
+}
+
+TEST(ReadSpectrum, BytesParserGivesTheSameResultAsTheFileReader) {
+  // Every type over the same arbitrary bytes: parse_spectrum and read_spectrum agree
+  // (type 4 goes through the converter in one and in-process in the other).
+  testing_support::TempDir dir;
+  std::vector<std::uint8_t> bytes(3000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 37 + 11) % 251);
+  bytes[0] = '4';
+  bytes[1] = ' ';
+  for (int type = 0; type < spectrum::spectrum_type_count; ++type) {
+    if (type == spectrum::type_geniepc) continue;
+    SCOPED_TRACE(type);
+    spectrum::Spectrum s;
+    s.path = dir.write_bytes("X.BIN", bytes);
+    spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::over(s.counts);
+    const ReadStatus a = spectrum::parse_spectrum(type, bytes, "X.BIN", {}, parsed);
+    const ReadStatus b = spectrum::read_spectrum(s, type);
+    ASSERT_EQ(a, b);
+    if (a != ReadStatus::read) continue;
+    EXPECT_EQ(s.channels, parsed.channels);
+    EXPECT_EQ(s.counts, parsed.counts);
+    EXPECT_EQ(s.header.bytes, parsed.header.bytes);
+    // Header block sizes of the formats: the common 128 bytes and the format's part.
+    static const std::size_t block_size[] = {128, 640, 544, 316, 128, 396, 1798, 544, 128, 196, 288, 384};
+    EXPECT_EQ(128 + s.format_header.size(), block_size[type]);
+  }
+}
+
+}  // namespace
