@@ -6,6 +6,7 @@
 #include "platform/scan_codes.h"
 #include "shell/report_message.h"
 #include "ui/controls.h"
+#include "ui/hot_keys.h"
 #include "ui/ui_state.h"
 
 namespace ui {
@@ -193,14 +194,8 @@ bool Dialog::handle_key(const platform::KeyEvent& k) {
     focus_next(k.character == 9 ? 1 : -1);
     return true;
   }
-  if (k.character == 0 && k.scan == scan::f1) {
-    show_help(help_context());
-    return true;
-  }
-  if (k.character == 0 && k.scan == scan::alt_p) {
-    dump_screen();
-    return true;
-  }
+  // F1 shows the help of the dialog's topic (current while it is open); Alt+P saves the screen.
+  if (handle_hot_key(k)) return true;
   if (k.character == ' ' && f != nullptr && f->is_push_type()) {
     if (!f->is_disabled()) press_visibly(*f);
     return true;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "ui/ui_state.h"
+#include "ui/help.h"
 
 namespace ui {
 

@@ -266,8 +266,8 @@ TEST_F(UiTest, F1ShowsTheDialogsTopicAndAltPDumpsTheScreen) {
   SampleDialog s;
   std::vector<int> topics;
   int dumps = 0;
-  set_help_hook([&](int t) { topics.push_back(t); });
-  set_screen_dump_hook([&] { ++dumps; });
+  set_help_viewer([&](int t) { topics.push_back(t); });
+  set_screen_dump([&] { ++dumps; });
   set_help_context(1);
   keys({"f1", "alt+p", "esc"});
   s.d.run();

@@ -14,6 +14,8 @@
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
 #include "ui/file_dialog.h"
+#include "ui/help.h"
+#include "ui/hot_keys.h"
 #include "ui/status_line.h"
 #include "ui/ui_state.h"
 
@@ -27,12 +29,17 @@ class UiTest : public ::testing::Test {
     platform::set_fill_style(platform::screen(), platform::FillStyle::solid, platform::colour::blue);
     platform::bar(platform::screen(), 0, 0, platform::max_x, platform::max_y);
     ui::reset_ui_state();
+    ui::reset_help();
+    ui::set_help_viewer(nullptr);
+    ui::set_screen_dump(nullptr);
     ui::reset_status_line();
     ui::reset_file_dialog_state();
   }
   void TearDown() override {
     platform::attach_display(nullptr);
     ui::reset_ui_state();
+    ui::reset_help();
+    ui::set_screen_dump(nullptr);
   }
 
   // Starts the input afresh after a run that used up the queue (the end of the
