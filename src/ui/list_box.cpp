@@ -247,6 +247,8 @@ DropDown::DropDown(std::string label, Box rect, int code, const GSheet& entries,
     : EditField(std::move(label), rect, code, nullptr) {
   kind_ = kind_drop_down;
   flags_ = flag::read_only | flag::active | flag::wants_keys;
+  // The text cannot be typed over, but it is the user's choice: drawn like an editable field.
+  set_colours(normal_ink, normal_ink, disabled_ink);
   max_length_ = 255;
   set_entries(entries, selected);
 }

@@ -91,6 +91,22 @@ TEST_F(UiTest, GalleryOfEveryControlKind) {
   EXPECT_EQ(pixel(300, 200), platform::colour::blue);
 }
 
+TEST_F(UiTest, PictureOfAFieldThatFailedItsCheck) {
+  double flux = 1e6, ratio = 100;
+  Dialog d(253, 50, 15, 540, 245, "MEASUREMENT PARAMETERS");
+  const FieldData fd = FieldData::real(flux), rd = FieldData::real(ratio);
+  d.insert(create_edit_field("Flux  [1/cm2s]:", 10, 25, 220, 40, 1000, &fd));
+  d.insert(create_edit_field("Flux ratio (f):", 10, 45, 220, 60, 1000, &rd));
+  d.insert(create_button(kind_ok_button, "", 150, 190, 230, 207, 1000));
+  d.insert(create_button(kind_cancel_button, "", 260, 190, 340, 207, 1000));
+  type("abc");
+  keys({"tab", "enter"});
+  display.push_shot(screen_picture("field_check_failed"));
+  keys({"esc"});
+  EXPECT_EQ(d.run(), dialog_cancelled);
+  EXPECT_EQ(flux, 1e6);
+}
+
 TEST_F(UiTest, PicturesOfEachMessageBoxKind) {
   struct Case {
     const char* name;
@@ -136,6 +152,16 @@ TEST_F(UiTest, PictureOfTheFileDialogOnARealDirectory) {
   });
   keys({"esc"});
   EXPECT_EQ(open_file_dialog("", path, dir.file("*.spe"), 12, 0, &kinds, 0, nullptr), 1);
+  // Saving over a file asks first.
+  fresh_input();
+  type("RUN001.SPE");
+  keys({"enter"});
+  display.push_shot(screen_picture("file_dialog_overwrite"));
+  keys({"n", "esc"});
+  EXPECT_EQ(save_file_dialog("SPECIFY SPECTRUM FILE", path, dir.file("*.spe"), 12, file_option::ask_overwrite,
+                             &kinds, 0, nullptr),
+            1);
+  EXPECT_EQ(display.shots_written().size(), 2u);
 }
 
 TEST_F(UiTest, PictureOfTheTextViewerOnALongFile) {

@@ -1,6 +1,7 @@
 // The text viewer: loading, its keys, its mouse and its result codes.
 #include "ui/text_viewer.h"
 
+#include "platform/png_writer.h"
 #include "platform/scan_codes.h"
 #include "support/temp_dir.h"
 #include "ui_fixture.h"
@@ -134,6 +135,7 @@ TEST_F(UiTest, IndexingABigFileShowsAProgressBar) {
   ASSERT_EQ(v.load(file), view_done);
   EXPECT_EQ(v.lines().size(), 20000u);
   EXPECT_GT(display.present_count(), presents + 5) << "the bar is shown as the file is read";
+  platform::write_png(screen_picture("text_viewer_scanning"), platform::screen());
   // After loading the bar stands full: 40 cells of "#" from column 20 of the middle row.
   const TextScreen& grid = v.text_screen();
   const int row = grid.rows() / 2;
