@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "message_window.h"
 #include "platform/headless/headless_display.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
+#include "ui/message_box.h"
 #include "view/view_area.h"
 
 namespace {
@@ -49,5 +49,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // The spectrum view is the spectrum area.
   view::install_view();
-  return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
+  // Once graphics is up every message is shown in a message box.
+  return shell::run_interactive(args, argv[0], create_display, ui::message_box_handler);
 }
