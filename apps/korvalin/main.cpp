@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "message_window.h"
 #include "platform/headless/headless_display.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
+#include "ui/message_box.h"
+#include "view/view_area.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ std::unique_ptr<platform::Display> create_display(std::string& error) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The spectrum readers install their loader here (shell::set_spectrum_loader);
-  // without one the command-line spectrum is not read and the empty window opens.
-  return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
+  // The spectrum view is the spectrum area.
+  view::install_view();
+  // Once graphics is up every message is shown in a message box.
+  return shell::run_interactive(args, argv[0], create_display, ui::message_box_handler);
 }

@@ -8,7 +8,10 @@ bool read_text_line(std::FILE* f, std::size_t width, std::string& line) {
   line.clear();
   int c = 0;
   while (line.size() < width && (c = std::fgetc(f)) != EOF) {
-    if (c == '\n') return true;
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
     line.push_back(static_cast<char>(c));
   }
   if (line.empty() && c == EOF) return false;
