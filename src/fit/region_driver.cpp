@@ -202,8 +202,7 @@ bool find_peaks(FitContext& c, Region& g) {
       il = first - 2 * g.hw;
     }
     shift_region(g, il);
-    if (static_cast<int>(found.channels.size()) <= search_peak_limit)
-      g.ir = std::min({static_cast<int>(right_end), g.il + fitted_region_limit - 1, c.last});
+    if (!found.cut) g.ir = std::min({static_cast<int>(right_end), g.il + fitted_region_limit - 1, c.last});
   }
   return true;
 }
