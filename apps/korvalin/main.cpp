@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
+#include "view/view_area.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ std::unique_ptr<platform::Display> create_display(std::string& error) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The spectrum readers install their loader here (shell::set_spectrum_loader);
-  // without one the command-line spectrum is not read and the empty window opens.
+  // The spectrum view is the spectrum area; the spectrum named on the command
+  // line is read and shown by it.
+  view::install_view();
+  shell::set_spectrum_loader([](int type, const std::string& path) { (void)view::read_and_show_spectrum(type, path); });
   return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
 }

@@ -242,6 +242,23 @@ void wait_for_input(int timeout_ms) {
   }
 }
 
+void wait_for_mouse(int timeout_ms) {
+  InputState& s = g();
+  s.hold = false;
+  present();
+  if (!s.display || s.ended) return;
+  Event e;
+  int timeout = timeout_ms;
+  while (s.display->next_event(e, timeout)) {
+    apply(e);
+    if (e.type != EventType::key) {
+      s.hold = true;
+      return;
+    }
+    timeout = 0;
+  }
+}
+
 bool input_ended() {
   pump(Pump::in_order);
   return g().ended;

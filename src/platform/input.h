@@ -70,6 +70,10 @@ void set_mouse_position(int x, int y);
 
 // Shows the frame, then waits up to `timeout_ms` for the next input event.
 void wait_for_input(int timeout_ms = 50);
+// Shows the frame, then waits up to `timeout_ms` for the next mouse event (a
+// move, press or release); keys that arrive meanwhile stay waiting. For loops
+// that follow the pointer while a button is held.
+void wait_for_mouse(int timeout_ms = 50);
 // True once the scripted input is used up or the window was closed.
 bool input_ended();
 // True once the input has ended and every key that came before the end was taken.

@@ -30,7 +30,10 @@ void reset_shell_state() {
 
 void first_event_work() {
   ShellState& s = shell_state();
-  if (s.first_event & first_event_start_screen) clear_spectrum_area();
+  if (s.first_event & first_event_start_screen) {
+    clear_spectrum_area();
+    spectrum_area().start_screen_cleared();
+  }
   if (s.first_event & first_event_expand) spectrum_area().switch_expanded_on();
   s.first_event = 0;
 }

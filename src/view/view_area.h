@@ -1,0 +1,49 @@
+// The spectrum view as the main loop's spectrum area: it takes the clicks, keys,
+// region-marking commits and pending redraws the main loop offers, and wires the
+// main menu's Display, Display Group and Roi/Clear entries to the view.
+#pragma once
+
+#include <string>
+
+#include "shell/spectrum_area.h"
+
+namespace view {
+
+class ViewArea : public shell::SpectrumArea {
+ public:
+  // Start-up: the view state from the configuration, the menu entries, the empty
+  // screen and the (empty) spectrum of 4096 channels, or 2048 with the dual option.
+  void start(spectrum::Spectrum& spectrum, const shell::Configuration& config) override;
+
+  bool handle_spectrum_click(int x, int y) override;
+  bool handle_status_click(int x, int y) override;
+  int handle_character_key(unsigned char c) override;
+  bool handle_extended_key(std::uint8_t scan) override;
+
+  bool marking_to_commit() override;
+  bool marking_in_progress() override;
+  void commit_roi_marking() override;
+
+  bool redraw_pending() override;
+  void redraw() override;
+
+  void switch_expanded_on() override;
+  void start_screen_cleared() override;
+  void dual_mode_changed(bool channels_changed) override;
+  void release_pages() override;
+};
+
+// Makes the view the program's spectrum area (once, before start-up draws the screen).
+void install_view();
+
+// Gives the main menu's Display, Display Group and Roi/Clear entries their commands.
+void wire_view_menus();
+
+// Reads the file at `path` into the program's spectrum with the reader of `type`
+// (the calibrations of the file handed over; the ROI file read with it when the
+// configuration asks for it) and shows it: header page, full spectrum. A file
+// that cannot be read leaves the counts; the view is redrawn for the emptied ROI
+// table. Returns whether the spectrum was read.
+bool read_and_show_spectrum(int type, const std::string& path);
+
+}  // namespace view

@@ -1,0 +1,53 @@
+#include "view/view_state.h"
+
+#include "shell/configuration.h"
+
+namespace view {
+
+ViewState& state() {
+  static ViewState s;
+  return s;
+}
+
+void reset_view(const shell::Configuration& config) {
+  ViewState& g = state();
+  spectrum::Spectrum* s = g.spectrum;
+  const fit::EnergyCalibration* e = g.energy;
+  g = ViewState{};
+  g.spectrum = s;
+  g.energy = e;
+  g.line_drawing = config.line_drawing;
+  g.log_scale = config.log_drawing;
+  g.upper_log_adj = config.upper_log_adj;
+  const ChannelRange r = display_group_range(0, shown_spectrum().channels);
+  g.first = r.first;
+  g.end = r.end;
+  g.k = channels_per_column(g.first, g.end);
+  g.box = default_expand_box(g.k);
+}
+
+void attach_spectrum(spectrum::Spectrum& s, const fit::EnergyCalibration& energy) {
+  state().spectrum = &s;
+  state().energy = &energy;
+}
+
+const spectrum::Spectrum& shown_spectrum() {
+  static const spectrum::Spectrum empty;
+  return state().spectrum ? *state().spectrum : empty;
+}
+
+std::uint32_t count_at(int channel) { return spectrum::channel_count(shown_spectrum(), channel); }
+
+bool module_owns_view() {
+  const int m = state().mode;
+  return state().module && (m == mode_nonlinearity || m == mode_efficiency || m == mode_resolution);
+}
+
+bool evaluation_shows_region() { return state().evaluation && state().evaluation->shows_region(); }
+
+void set_view_mode(int mode, ModuleView* module) {
+  state().mode = mode;
+  state().module = mode == mode_spectrum ? nullptr : module;
+}
+
+}  // namespace view
