@@ -54,6 +54,21 @@ TEST_F(UiTest, WindowsPutBackTheScreenAndTheHelpTopicInStackOrder) {
   EXPECT_EQ(open_window_count(), 0);
 }
 
+TEST_F(UiTest, AnOverWideDialogIsShownOverTheMiddleHalfOfTheScreen) {
+  Dialog d(1, -100, 50, 900, 300, "WIDE");
+  d.insert(create_button(kind_ok_button, "", 20, 200, 100, 217, 1000));
+  display.push_action([&] {
+    EXPECT_EQ(pixel(159, 150), col::blue);
+    EXPECT_EQ(pixel(160, 150), col::black) << "the frame at the quarter of the screen width";
+    EXPECT_EQ(pixel(300, 150), col::light_grey);
+    EXPECT_EQ(pixel(479, 150), col::black);
+    EXPECT_EQ(pixel(480, 150), col::blue);
+    EXPECT_EQ(d.find(1000)->screen_rect().x1, 180) << "controls are placed from the dialog's corner";
+  });
+  keys({"enter"});
+  EXPECT_EQ(d.run(), dialog_accepted);
+}
+
 TEST_F(UiTest, TheWindowStackHoldsFiftyWindows) {
   std::vector<std::unique_ptr<Window>> windows;
   for (int i = 0; i < max_open_windows; ++i) {
@@ -146,6 +161,26 @@ TEST_F(UiTest, EscCancelsAndLeavesEveryVariable) {
   EXPECT_EQ(s.d.closing_code(), 1001) << "Esc closes as the Cancel button would";
   EXPECT_EQ(s.value, 1.5);
   EXPECT_EQ(s.name, "abc");
+}
+
+TEST_F(UiTest, ADialogRunsAgainAfterItsOwnerRejectedAValue) {
+  // As modules do: run, check the value, report and run again with what the user typed.
+  SampleDialog s;
+  type("-5");
+  keys({"enter"});
+  EXPECT_EQ(s.d.run(), dialog_accepted);
+  EXPECT_EQ(s.value, -5);
+  EXPECT_EQ(pixel(150, 150), col::blue);
+  fresh_input();
+  display.push_action([&] {
+    EXPECT_EQ(s.d.focused(), s.real) << "the focus starts again on the first field";
+    EXPECT_EQ(s.real->content(), "-5") << "the text stays for the user to correct";
+  });
+  type("5");
+  keys({"enter"});
+  EXPECT_EQ(s.d.run(), dialog_accepted);
+  EXPECT_EQ(s.value, 5);
+  EXPECT_EQ(pixel(150, 150), col::blue);
 }
 
 TEST_F(UiTest, TabAndShiftTabSkipTextsAndDisabledControls) {
