@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
+#include "spectrum/spectrum_commands.h"
 #include "view/view_area.h"
 
 namespace {
@@ -47,9 +48,10 @@ std::unique_ptr<platform::Display> create_display(std::string& error) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The spectrum view is the spectrum area; the spectrum named on the command
-  // line is read and shown by it.
+  // The spectrum view is the spectrum area; the File and Roi commands read and
+  // write the spectrum it shows, the command-line spectrum included.
   view::install_view();
-  shell::set_spectrum_loader([](int type, const std::string& path) { (void)view::read_and_show_spectrum(type, path); });
+  spectrum::wire_file_menus();
+  shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
   return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
 }
