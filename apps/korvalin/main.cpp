@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "message_window.h"
 #include "platform/headless/headless_display.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
 #include "spectrum/spectrum_commands.h"
+#include "ui/message_box.h"
 #include "view/view_area.h"
 
 namespace {
@@ -53,5 +53,6 @@ int main(int argc, char** argv) {
   view::install_view();
   spectrum::wire_file_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
-  return shell::run_interactive(args, argv[0], create_display, korvalin::show_message_window);
+  // Once graphics is up every message is shown in a message box.
+  return shell::run_interactive(args, argv[0], create_display, ui::message_box_handler);
 }

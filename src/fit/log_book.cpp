@@ -138,8 +138,9 @@ LogStatus scan(LogFile& file, int dual_half, Loaded& out) {
 //  1. Dual option: the second record of a pair takes the active mark of the
 //     first (an append writes both halves inactive and activates the first as
 //     its commit, so this brings the second along).
-//  2. Links that name no record (or the record itself) are dropped. Chain order
-//     is not file order: a refit of an older version lies after its newer one.
+//  2. Links that name no record (or the record itself) are dropped, and so is a
+//     back link of the first block. Chain order is not file order: a refit of
+//     an older version lies after its newer one.
 //  3. Uncommitted insertion: an active record that no record points at, whose
 //     older version still points where the new one points, was appended and
 //     activated but not yet linked; the insertion is completed. (The older
@@ -150,7 +151,11 @@ LogStatus scan(LogFile& file, int dual_half, Loaded& out) {
 //     other loses it. A new block that never became active is left unlinked and
 //     so ends as a deleted record.
 //  5. A chain with two active versions keeps the newest active one; a chain of
-//     several versions with none active makes its newest active.
+//     several versions with none active makes its newest active. A chain that
+//     holds second halves keeps the marks of rule 1 instead and, should it have
+//     two active versions (a damaged file), is cut between them.
+// The rules are applied again until nothing changes, so that opening a repaired
+// file changes nothing.
 // Writes that activate come before writes that deactivate, so an interrupted
 // repair leaves nothing worse than it found. Links are rewritten with aligned
 // 4-byte writes, which a device completes or not.
@@ -160,15 +165,31 @@ class Repair {
   Repair(std::vector<Record>& records, const std::vector<std::pair<std::size_t, std::size_t>>& pairs)
       : r_(records), pairs_(pairs) {}
 
+  // Rounds until nothing changes. After the first round links are only ever
+  // removed, so this ends; the cap only guards against a fault of this code.
   void run() {
-    for (auto [first, second] : pairs_) {
-      const bool active = is_active(r_[first].next);
-      if (is_active(r_[second].next) != active) r_[second].next = next_value(target_of(r_[second].next), active);
+    std::vector<bool> second_half(r_.size(), false);
+    for (auto [first, second] : pairs_) second_half[second] = true;
+    for (int round = 0; round < max_rounds; ++round) {
+      const std::vector<Record> before = r_;
+      follow_first_halves();
+      drop_stray_links();
+      complete_insertions();
+      follow_forward_links();
+      const std::vector<std::vector<std::size_t>> chains = build_chains();
+      auto has_second = [&](const std::vector<std::size_t>& chain) {
+        return std::any_of(chain.begin(), chain.end(), [&](std::size_t k) { return second_half[k]; });
+      };
+      for (const auto& chain : chains)
+        if (!has_second(chain)) settle(chain);
+      follow_first_halves();
+      for (const auto& chain : chains)
+        if (has_second(chain)) separate_actives(chain);
+      if (std::equal(before.begin(), before.end(), r_.begin(), [](const Record& a, const Record& b) {
+            return a.previous == b.previous && a.next == b.next;
+          }))
+        break;
     }
-    drop_stray_links();
-    complete_insertions();
-    follow_forward_links();
-    for (const auto& chain : build_chains()) settle(chain);
   }
 
  private:
@@ -178,9 +199,12 @@ class Repair {
     return it != r_.end() && it->offset == offset ? static_cast<int>(it - r_.begin()) : -1;
   }
 
+  // The first block of the file can have no older version: a forward link to
+  // offset 0 would read as "inactive, no next version".
   void drop_stray_links() {
     for (Record& a : r_) {
-      if (a.previous != no_link && (a.previous == a.offset || find(a.previous) < 0)) a.previous = no_link;
+      if (a.previous != no_link && (a.offset == 0 || a.previous == a.offset || find(a.previous) < 0))
+        a.previous = no_link;
       const bool active = is_active(a.next);
       std::int32_t t = target_of(a.next);
       if (t != no_link && (t == a.offset || find(t) < 0)) t = no_link;
@@ -277,6 +301,31 @@ class Repair {
       if (k != newest_active && is_active(r_[k].next)) r_[k].next = -target_of(r_[k].next);
   }
 
+  void follow_first_halves() {
+    for (auto [first, second] : pairs_) {
+      const bool active = is_active(r_[first].next);
+      if (is_active(r_[second].next) != active) r_[second].next = next_value(target_of(r_[second].next), active);
+    }
+  }
+
+  // A chain holding second halves takes its active marks from the pairs; should
+  // it then hold two active versions (only a damaged file does), it is cut
+  // between them rather than a mark being changed against its pair.
+  void separate_actives(const std::vector<std::size_t>& chain) {
+    bool active_seen = false;
+    for (std::size_t n = 0; n < chain.size(); ++n) {
+      Record& r = r_[chain[n]];
+      if (!is_active(r.next)) continue;
+      if (active_seen) {
+        Record& before = r_[chain[n - 1]];
+        before.next = next_value(no_link, is_active(before.next));
+        r.previous = no_link;
+      }
+      active_seen = true;
+    }
+  }
+
+  static constexpr int max_rounds = 16;
   std::vector<Record>& r_;
   const std::vector<std::pair<std::size_t, std::size_t>>& pairs_;
 };

@@ -19,9 +19,9 @@ bool is_better(const PeakEntry& challenger, const PeakEntry& holder) {
   const bool holder_fitted = !holder.is_preset();
   if (challenger_fitted != holder_fitted) return challenger_fitted;
   if (!challenger_fitted) return challenger.sigma < holder.sigma;
-  const long challenger_area = static_cast<long>(challenger.area);
-  const long holder_area = static_cast<long>(holder.area);
-  if (challenger_area > 0 && holder_area > 0)
+  // "Above 0 as an integer": at least 1 count (compared, not converted, so that
+  // any float is safe).
+  if (challenger.area >= 1.0f && holder.area >= 1.0f)
     return challenger.area_sigma / challenger.area < holder.area_sigma / holder.area;
   return challenger.area_sigma < holder.area_sigma;
 }
@@ -44,8 +44,13 @@ bool comes_before(const PeakEntry& a, const PeakEntry& b) {
 PeakList::PeakList() { entries_.reserve(initial_capacity); }
 
 int PeakList::insert(const PeakEntry& e) {
-  if (e.area < 0.0f) return -1;
-  std::size_t at = 0;
+  if (!(e.area >= 0.0f) || !std::isfinite(e.area) || !std::isfinite(e.position) || !std::isfinite(e.sigma)) return -1;
+  // Every entry more than 4 channels below comes before (the tolerance never
+  // exceeds 4), so the search for the first one that does not starts there.
+  auto by_position = [](const PeakEntry& a, double p) { return a.position < p; };
+  std::size_t at = static_cast<std::size_t>(
+      std::lower_bound(entries_.begin(), entries_.end(), static_cast<double>(e.position) - match_cap, by_position) -
+      entries_.begin());
   while (at < entries_.size() && comes_before(entries_[at], e)) ++at;
   if (at < entries_.size() && same_peak(entries_[at], e)) {
     if (!is_better(e, entries_[at])) return -1;

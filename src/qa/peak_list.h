@@ -49,9 +49,9 @@ class PeakList {
  public:
   PeakList();
 
-  // Enters `e` by the insert rule. Returns the index at which the surviving entry
-  // (the new one or the one it met) now stands when `e` was taken, or -1 when `e`
-  // was rejected (negative area) or lost against the entry already in the list.
+  // Enters `e` by the insert rule. Returns the index at which `e` now stands, or
+  // -1 when it was rejected (negative area, or an area, position or sigma that is
+  // not a finite number) or lost against the entry already in the list for that peak.
   int insert(const PeakEntry& e);
   // Removes the entry at `index` (no-op out of range).
   void remove(int index);

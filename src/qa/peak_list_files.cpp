@@ -78,6 +78,9 @@ int read_numbers(const std::string& line, std::size_t from, std::size_t to, doub
     case 2: got = std::sscanf(field.c_str(), "%lf%lf", &out[0], &out[1]); break;
     default: got = std::sscanf(field.c_str(), "%lf%lf%lf", &out[0], &out[1], &out[2]); break;
   }
+  // "nan" and "inf" parse, but are no measured values.
+  for (int k = 0; k < got; ++k)
+    if (!std::isfinite(out[k])) return k;
   return got < 0 ? 0 : got;
 }
 
@@ -138,6 +141,9 @@ class Loader {
   }
 
   void add(PeakEntry e) {
+    // A damaged binary table can hold any bit pattern.
+    if (!std::isfinite(e.position) || !std::isfinite(e.sigma) || !std::isfinite(e.area) || !std::isfinite(e.area_sigma))
+      return;
     ++result_.entries;
     list_.insert(e);
     if (options_.dual_half_channels > 0 && (mode_ == LoadMode::positions || mode_ == LoadMode::energies)) {

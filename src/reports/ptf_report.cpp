@@ -69,7 +69,7 @@ ReportStatus format_peak_table(ReportInputs& in, std::vector<std::uint8_t>& out,
     // The table holds counts: the relative uncertainty without any efficiency.
     const fit::PeakResult& p = *chosen[static_cast<std::size_t>(i)]->peak;
     percents[static_cast<std::size_t>(i)] =
-        100.0 * (static_cast<long>(p.area) == 0 ? 999.999 : static_cast<double>(p.sigma_area) / p.area);
+        100.0 * (std::fabs(p.area) < 1.0f ? 999.999 : static_cast<double>(p.sigma_area) / p.area);
     if (p.area > largest) {
       largest = p.area;
       largest_percent = percents[static_cast<std::size_t>(i)];

@@ -50,7 +50,7 @@ ReportedArea reported_area(const ReportInputs& in, const fit::PeakResult& p, dou
   constexpr double no_figure = 999.999;  // relative uncertainty of a zero area
   ReportedArea a;
   a.value = p.area;
-  const bool zero = static_cast<long>(p.area) == 0;
+  const bool zero = std::fabs(p.area) < 1.0f;  // 0 as an integer
   a.relative = zero ? no_figure : static_cast<double>(p.sigma_area) / p.area;
   if (intensities_on(in)) {
     const double eff = in.efficiency.efficiency(energy);

@@ -44,12 +44,12 @@ class SpectrumArea {
 
   // The expanded view asked for by the configuration, switched on at the first event.
   virtual void switch_expanded_on() {}
-  // A spectrum was read (or its file could not be opened): the view goes back to
-  // display group 0 and redraws. The empty screen's area clears the start screen.
-  virtual void spectrum_read();
   // The first event cleared the start screen from the spectrum area (marks drawn
   // there in exclusive-or are gone with it).
   virtual void start_screen_cleared() {}
+  // A spectrum was read (or its file could not be opened): the view goes back to
+  // display group 0 and redraws. The empty screen's area clears the start screen.
+  virtual void spectrum_read();
   // The dual-option half changed (`channels_changed`: the channel count too).
   virtual void dual_mode_changed(bool /*channels_changed*/) {}
   // The Exit command: the blocks of all information pages are freed.

@@ -124,13 +124,13 @@ FileDialog::FileDialog(const std::string& title, const std::string& default_mask
     const std::string abs = platform::absolute_path(d);
     if (platform::is_directory(abs)) dir_ = abs;
   }
-  if (dir_.empty()) dir_ = "/";
+  if (dir_.empty()) dir_.assign(1, '/');
   if (name.empty()) name = "*.*";
   if (has_wildcard(name)) {
     mask_ = name;
   } else {
     const std::string ext = platform::extension_of(name);
-    mask_ = ext.empty() ? "*.*" : "*" + ext;
+    mask_ = ext.empty() ? std::string("*.*") : std::string(1, '*').append(ext);
   }
   field_text = name;
 
@@ -241,7 +241,7 @@ bool FileDialog::enter_directory(const std::string& dir) {
 
 void FileDialog::apply_kind() {
   if (kinds_.empty()) return;
-  const std::string ext = "." + kinds_[static_cast<std::size_t>(kind_)].extension.substr(0, 3);
+  const std::string ext = std::string(1, '.').append(kinds_[static_cast<std::size_t>(kind_)].extension, 0, 3);
   const bool field_shows_mask = has_wildcard(name_->content());
   mask_ = platform::replace_extension(mask_, ext);
   if (field_shows_mask) name_->set_content(mask_);

@@ -2,7 +2,6 @@
 
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
-#include "spectrum/read_spectrum.h"
 #include "ui/menu_set.h"
 #include "view/spectrum_view.h"
 #include "view/view_commands.h"
@@ -43,6 +42,8 @@ void ViewArea::start_screen_cleared() {
   g.full_tick.shown = g.expanded_tick.shown = g.box_mark.shown = false;
 }
 
+void ViewArea::spectrum_read() { show_read_spectrum(); }
+
 void ViewArea::dual_mode_changed(bool channels_changed) { after_dual_mode_change(channels_changed); }
 
 void ViewArea::release_pages() { free_info_pages(); }
@@ -61,21 +62,6 @@ void wire_view_menus() {
   ui::MenuItem* groups = ui::pulldown_items(set, shell::pulldown_display_group);
   for (int g = 0; g < display_group_count; ++g) ui::set_entry_action(groups[g], display_group_command, g);
   ui::set_entry_action(ui::pulldown_items(set, shell::pulldown_roi)[2], roi_clear_command, 0);  // Clear
-}
-
-bool read_and_show_spectrum(int type, const std::string& path) {
-  shell::ProgramState& p = shell::program();
-  p.spectrum.path = path;
-  spectrum::ReadOptions options;
-  options.read_roi_file = p.config.fit_roi;
-  options.energy = &p.fit.energy;
-  options.width = &p.fit.width;
-  const bool read = spectrum::read_spectrum(p.spectrum, type, options) == spectrum::ReadStatus::read;
-  if (read)
-    show_read_spectrum();
-  else
-    draw_full_view();
-  return read;
 }
 
 }  // namespace view

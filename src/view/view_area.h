@@ -3,8 +3,6 @@
 // main menu's Display, Display Group and Roi/Clear entries to the view.
 #pragma once
 
-#include <string>
-
 #include "shell/spectrum_area.h"
 
 namespace view {
@@ -29,6 +27,8 @@ class ViewArea : public shell::SpectrumArea {
 
   void switch_expanded_on() override;
   void start_screen_cleared() override;
+  // After a read: page 0 shows the spectrum's header page, then group 0 is drawn.
+  void spectrum_read() override;
   void dual_mode_changed(bool channels_changed) override;
   void release_pages() override;
 };
@@ -38,12 +38,5 @@ void install_view();
 
 // Gives the main menu's Display, Display Group and Roi/Clear entries their commands.
 void wire_view_menus();
-
-// Reads the file at `path` into the program's spectrum with the reader of `type`
-// (the calibrations of the file handed over; the ROI file read with it when the
-// configuration asks for it) and shows it: header page, full spectrum. A file
-// that cannot be read leaves the counts; the view is redrawn for the emptied ROI
-// table. Returns whether the spectrum was read.
-bool read_and_show_spectrum(int type, const std::string& path);
 
 }  // namespace view

@@ -50,4 +50,19 @@ void set_view_mode(int mode, ModuleView* module) {
   state().module = mode == mode_spectrum ? nullptr : module;
 }
 
+SavedView save_view() {
+  const ViewState& g = state();
+  return SavedView{g.mode, g.module, g.line_drawing, g.log_scale, g.expanded, g.pages};
+}
+
+void restore_view(const SavedView& saved) {
+  ViewState& g = state();
+  set_view_mode(saved.mode, saved.module);
+  g.line_drawing = saved.line_drawing;
+  g.log_scale = saved.log_scale;
+  if (g.expanded != saved.expanded) g.box = default_expand_box(g.k);
+  g.expanded = saved.expanded;
+  g.pages = saved.pages;
+}
+
 }  // namespace view

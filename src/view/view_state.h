@@ -135,4 +135,16 @@ bool evaluation_shows_region();
 // Sets the view mode and its module (nullptr for mode 0).
 void set_view_mode(int mode, ModuleView* module);
 
+// What a module saves on entry and restores on "Return": the view mode, the
+// drawing options and the information pages.
+struct SavedView {
+  int mode = mode_spectrum;
+  ModuleView* module = nullptr;
+  bool line_drawing = false, log_scale = false, expanded = false;
+  PageList pages;
+};
+SavedView save_view();
+// Puts the saved state back (nothing is drawn; the module redraws the screen).
+void restore_view(const SavedView& saved);
+
 }  // namespace view

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 
@@ -59,8 +60,9 @@ std::set<std::int32_t> active_offsets(const Bytes& bytes) {
 }
 
 // Links agree in both directions and every chain of two or more versions has
-// exactly one active version.
-testing::AssertionResult consistent(const Bytes& bytes) {
+// exactly one active version (at most one when `at_most_one`: a damaged file
+// whose pairs disagree with its chains may leave a second-half chain unlisted).
+testing::AssertionResult consistent(const Bytes& bytes, bool at_most_one = false) {
   const auto recs = disk_records(bytes);
   auto find = [&](std::int32_t off) -> const log_test::DiskRecord* {
     for (const auto& r : recs)
@@ -87,7 +89,7 @@ testing::AssertionResult consistent(const Bytes& bytes) {
       if (++members > static_cast<int>(recs.size())) return testing::AssertionFailure() << "cycle from " << head.offset;
       actives += r->active() ? 1 : 0;
     }
-    if (members >= 2 && actives != 1)
+    if (members >= 2 && (actives > 1 || (actives == 0 && !at_most_one)))
       return testing::AssertionFailure() << "chain from " << head.offset << " has " << actives << " active versions";
   }
   return testing::AssertionSuccess();
@@ -442,6 +444,45 @@ TEST(LogBook, OpensRealFilesAndDeletesThemOnRequest) {
   fit::LogBook log;
   EXPECT_EQ(log.open(dir.path().string(), false, 0, peaks), LogStatus::cannot_open);
   EXPECT_EQ(fit::log_status_message(LogStatus::cannot_open, "x.log"), "Cannot open log file 'x.log'!");
+}
+
+TEST(LogBook, ScrambledLinksAlwaysOpenIntoConsistentChains) {
+  // A log of three regions with several versions each, whose links are then
+  // replaced by arbitrary values: offsets of records (either sign), none, the
+  // deleted mark, 0, and offsets inside blocks.
+  Book b;
+  ASSERT_EQ(b.open(half), LogStatus::ok);
+  for (int v = 0; v < 3; ++v) {
+    b.append(100, 150, {120.0f + v});
+    b.append(300, 350, {320.0f + v});
+    b.append_pair(600, 650, 620.0f + v);
+  }
+  const Bytes good = *b.bytes;
+  const auto recs = disk_records(good);
+  std::vector<std::int32_t> values = {fit::no_link, fit::deleted_mark, 0, 17, -17, 999999};
+  for (const auto& r : recs) {
+    values.push_back(r.offset);
+    values.push_back(-r.offset);
+  }
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 2000; ++round) {
+    Bytes image = good;
+    for (const auto& r : recs) {
+      if (random() % 3 == 0)
+        platform::put_i32le(image.data(), static_cast<std::size_t>(r.offset) + fit::previous_link_at, values[random() % values.size()]);
+      if (random() % 3 == 0)
+        platform::put_i32le(image.data(), static_cast<std::size_t>(r.offset) + fit::next_link_at, values[random() % values.size()]);
+    }
+    Book scrambled;
+    *scrambled.bytes = image;
+    ASSERT_EQ(scrambled.open(round % 2 ? half : 0), LogStatus::ok) << round;
+    ASSERT_TRUE(consistent(*scrambled.bytes, round % 2 == 1)) << round;
+    const Bytes repaired = *scrambled.bytes;
+    Book again;
+    *again.bytes = repaired;
+    ASSERT_EQ(again.open(round % 2 ? half : 0), LogStatus::ok);
+    ASSERT_EQ(*again.bytes, repaired) << round;
+  }
 }
 
 // --- interruption at every byte ---------------------------------------------

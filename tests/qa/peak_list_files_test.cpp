@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <random>
 
 #include "platform/byte_order.h"
 #include "shell/report_message.h"
@@ -85,6 +86,8 @@ TEST(PeakListFiles, PklLineErrorsAreCountedOnceAndSummedUp) {
        good1 + std::string(10, ' ') + "\n" + "  2      0.8   channel?       250.000    0.050   1.50   0.02        1000     3.0\n" +
            good3,
        2, {summary(2, first_data_line + 2, unreadable)}},
+      {"a value that is no number", good1 + "  2      0.8     500.000         nan    0.050   1.50   0.02        1000     3.0\n" + good3,
+       2, {summary(1, first_data_line + 1, unreadable)}},
       {"identical first and last channels end the load", good1 + pkl_line(2, 100.0, 60.0, 0.05), 0,
        {summary(1, first_data_line + 1, "Two channel positions are identical!")}},
   };
@@ -374,6 +377,37 @@ TEST(PeakListFiles, MissingFileLoadsNothingAndSaysNothing) {
   EXPECT_FALSE(r.opened);
   EXPECT_EQ(list.count(), 0);
   EXPECT_TRUE(rec.texts().empty());
+}
+
+TEST(PeakListFiles, DamagedFilesNeverFaultTheLoader) {
+  // Lists with bytes overwritten, cut short or extended at random, read in every
+  // kind and mode: the loader may count errors but never reads outside a line.
+  const std::string pkl = pkl_header(true) + pkl_line(1, 100.0, 50.0, 0.05) + pkl_line(2, 500.0, 250.0, 0.05) +
+                          "\nUNCORRECTED:\n" + pkl_line(3, 2148.0, 50.0, 0.05);
+  const std::string sho =
+      "x\ny\n\n---ENERGY---SIGMA----POSITION---SIGMA--------AREA-----SIGMA--WIDTH--SIGMA--C/L%\n" +
+      sho_line(true, 50.0, 0.05, 100.0, 0.1, 5000, 100, 2.5) + sho_line(true, 450.0, 0.05, 900.0, 0.1, 3000, 80, 3.0);
+  const std::vector<std::vector<std::uint8_t>> sources = {bytes_of(pkl), bytes_of(sho), ptf_with(5, 5)};
+  const char noise[] = {' ', '\n', '\r', ';', '-', '.', 'e', '9', '\0', '\xff', ':'};
+  std::mt19937 random(77);
+  shell::MessageRecorder rec;
+  for (int round = 0; round < 400; ++round) {
+    const auto& source = sources[static_cast<std::size_t>(round) % sources.size()];
+    std::vector<std::uint8_t> bytes = source;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < edits; ++k) bytes[random() % bytes.size()] = static_cast<std::uint8_t>(noise[random() % sizeof noise]);
+    if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+    if (random() % 4 == 0) bytes.insert(bytes.end(), random() % 200, static_cast<std::uint8_t>(noise[random() % sizeof noise]));
+    for (int kind = 0; kind < qa::peak_file_kind_count; ++kind)
+      for (LoadMode mode : {LoadMode::positions, LoadMode::energies, LoadMode::efficiency, LoadMode::nonlinearity,
+                            LoadMode::resolution}) {
+        qa::PeakList list;
+        fit::EnergyCalibration energy = half_kev_per_channel();
+        qa::load_peak_list_bytes(bytes, static_cast<PeakFileKind>(kind), mode, list, energy);
+        for (int i = 0; i < list.count(); ++i) ASSERT_TRUE(std::isfinite(list.entry(i).position));
+        for (int i = 1; i < list.count(); ++i) ASSERT_LE(list.entry(i - 1).position, list.entry(i).position + 4.0f);
+      }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using qa::PeakEntry;
@@ -39,6 +42,7 @@ TEST(PeakList, InsertRuleKeepsTheBetterOfTwoEntriesForTheSamePeak) {
       {"equal presets: the one in the list stays", preset(100.0f, 0.3f), preset(100.2f, 0.3f), 100.0f, false},
       {"smaller relative area uncertainty wins", fitted(100.0f, 0.1f, 1000, 100), fitted(100.1f, 0.1f, 500, 25), 100.1f, true},
       {"an area below 1 compares absolute uncertainties", fitted(100.0f, 0.1f, 0.5f, 10), fitted(100.1f, 0.1f, 1000, 20), 100.0f, false},
+      {"huge areas compare by relative uncertainty", fitted(100.0f, 0.1f, 1e35f, 1e33f), fitted(100.1f, 0.1f, 1e35f, 1e32f), 100.1f, true},
       {"equal merit: the fitted peak in the list stays", fitted(100.0f, 0.1f, 1000, 100), fitted(100.1f, 0.1f, 1000, 100), 100.0f, false},
   };
   for (const Case& c : cases) {
@@ -73,10 +77,12 @@ TEST(PeakList, MatchingToleranceIsCappedAtFourChannels) {
   }
 }
 
-TEST(PeakList, KeepsEntriesInPositionOrderAndRejectsNegativeAreas) {
+TEST(PeakList, KeepsEntriesInPositionOrderAndRejectsNegativeAreasAndNonNumbers) {
   PeakList list;
   for (float p : {500.0f, 100.0f, 300.0f, 200.0f}) list.insert(preset(p, 0.2f));
   EXPECT_EQ(list.insert(fitted(400.0f, 0.1f, -1.0f, 1.0f)), -1);
+  EXPECT_EQ(list.insert(preset(std::nanf(""), 0.1f)), -1);
+  EXPECT_EQ(list.insert(preset(400.0f, std::numeric_limits<float>::infinity())), -1);
   EXPECT_EQ(list.insert(fitted(250.0f, 0.1f, 10.0f, 1.0f, 556)), 2);
   ASSERT_EQ(list.count(), 5);
   for (int i = 1; i < list.count(); ++i) EXPECT_LT(list.entry(i - 1).position, list.entry(i).position);

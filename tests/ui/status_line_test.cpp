@@ -43,7 +43,10 @@ TEST_F(UiTest, StatusTextsAreCutToEightyCharactersAndToTheStatusArea) {
 TEST(GSheet, GrowsInStepsOfOneHundredAndGivesEmptyTextOutsideTheList) {
   GSheet g;
   EXPECT_EQ(g.capacity(), 0);
-  for (int i = 0; i < 101; ++i) g.append("t" + std::to_string(i));
+  for (int i = 0; i < 101; ++i) {
+    std::string t(1, 't');
+    g.append(t.append(std::to_string(i)));
+  }
   EXPECT_EQ(g.count(), 101);
   EXPECT_EQ(g.capacity(), 200);
   EXPECT_EQ(g.get(100), "t100");

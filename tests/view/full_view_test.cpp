@@ -56,8 +56,11 @@ TEST_F(ViewTest, LogScaleDrawsZeroOneRowBelowTheBaselineAndOneOnIt) {
 TEST_F(ViewTest, LineDrawingJoinsNeighbouringColumns) {
   config.line_drawing = true;
   view::reset_view(config);
-  fill_spectrum(spec, 4096, 30, {{800, 2000, 2}, {2000, 500, 12}, {3000, 8000, 1}});
-  for (int c = 0; c < 4096; c += 7) spec.counts[c] += (c * 37) % 23;  // some scatter
+  // Steps: every column holds one count in all its channels, the next another,
+  // so that only the joining makes the columns meet.
+  fill_spectrum(spec, 4096, 0, {});
+  for (int c = 0; c < 4096; ++c) spec.counts[static_cast<std::size_t>(c)] = 20 + ((c / 8) * 53) % 400;
+  spec.counts[2000] = 8000;  // and a one-channel spike
   show();
   int previous_top = -1, previous_bottom = -1;
   for (int col = 0; col < 512; ++col) {

@@ -185,6 +185,32 @@ TEST_F(ViewTest, ModulesReceiveClicksAndKeys) {
   EXPECT_FALSE(view::handle_status_click(300, layout::Y - 2));  // not in mode 4
 }
 
+// A module saves the view on entry and puts it back on "Return".
+TEST_F(ViewTest, SavedViewComesBackWhole) {
+  struct Module : view::ModuleView {
+    bool spectrum_click(int, int) override { return false; }
+    bool extended_key(std::uint8_t) override { return false; }
+    std::string readout(int, std::uint32_t) const override { return ""; }
+  } module;
+  show();
+  view::toggle_view_option(0);
+  ASSERT_TRUE(view::add_info_page(4));
+  state().pages.current = 1;
+  const view::SavedView saved = view::save_view();
+  view::set_view_mode(view::mode_adc_test, &module);
+  state().line_drawing = state().log_scale = false;
+  state().expanded = true;
+  view::free_info_pages();
+  view::restore_view(saved);
+  EXPECT_EQ(state().mode, view::mode_spectrum);
+  EXPECT_EQ(state().module, nullptr);
+  EXPECT_TRUE(state().line_drawing);
+  EXPECT_FALSE(state().expanded);
+  ASSERT_EQ(state().pages.pages.size(), 2u);
+  EXPECT_EQ(state().pages.pages[1].number, 4);
+  EXPECT_EQ(state().pages.current, 1);
+}
+
 // While the evaluation shows a region: its keys go to it, Del does nothing,
 // Home hands it the first 512 channels of the group, its status fields are its own.
 TEST_F(ViewTest, EvaluationRegionTakesItsKeysAndStatusFields) {

@@ -102,6 +102,12 @@ TEST_F(ViewWindow, MouseDragsMarkARegionAndMoveTheExpandBox) {
   std::istringstream(out) >> window_;
   ASSERT_FALSE(window_.empty());
   ASSERT_EQ(xdo({"windowfocus", "--sync", window_}), 0);
+  // A first dump: once it is written the program runs its main loop in the
+  // window at its final size.
+  platform::Framebuffer shot0;
+  ASSERT_TRUE(dump(1, shot0)) << testing_support::read_file(dir_.file("korvalin.log"));
+  EXPECT_GT(count(shot0, colour::yellow, 1, 12, 512, 467), 500);
+  EXPECT_EQ(count(shot0, colour::light_red, 1, 12, 512, 467), 0);
   ASSERT_EQ(xdo({"getwindowgeometry", window_}, &out), 0);
   const std::size_t g = out.find("Geometry: ");
   ASSERT_NE(g, std::string::npos) << out;
@@ -111,7 +117,7 @@ TEST_F(ViewWindow, MouseDragsMarkARegionAndMoveTheExpandBox) {
   // A right-button drag over columns 101..106 marks the region around it.
   drag(3, 1 + 101, 300, 1 + 106, 300);
   platform::Framebuffer shot1;
-  ASSERT_TRUE(dump(1, shot1)) << testing_support::read_file(dir_.file("korvalin.log"));
+  ASSERT_TRUE(dump(2, shot1)) << testing_support::read_file(dir_.file("korvalin.log"));
   EXPECT_GT(count(shot1, colour::light_red, 102, 12, 107, 467), 5);   // the new region
   EXPECT_EQ(count(shot1, colour::light_red, 1, 12, 100, 467), 0);
   EXPECT_GT(count(shot1, colour::yellow, 1, 12, 512, 467), 500);      // the rest of the spectrum
@@ -125,7 +131,7 @@ TEST_F(ViewWindow, MouseDragsMarkARegionAndMoveTheExpandBox) {
   drag(1, 1 + 10, 240 + 100, 1 + 200, 240 + 100);
   drag(1, 1 + 185, 240 + 100, 1 + 185, 240 + 190);
   platform::Framebuffer shot2;
-  ASSERT_TRUE(dump(2, shot2));
+  ASSERT_TRUE(dump(3, shot2));
   EXPECT_EQ(count(shot2, colour::white, 0, 239, 512, 239), 513);  // the separator
   // The dashed box edges at columns 190 and 221 (x 191 and 222) from row 190 down.
   EXPECT_GT(count(shot2, colour::white, 191, 240 + 191, 191, 240 + 223), 10);
