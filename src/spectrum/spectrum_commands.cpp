@@ -6,6 +6,7 @@
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
 #include "shell/report_message.h"
+#include "shell/spectrum_area.h"
 #include "spectrum/read_spectrum.h"
 #include "spectrum/roi_commands.h"
 #include "spectrum/spectrum_dialogs.h"
@@ -75,7 +76,7 @@ ReadStatus read_spectrum_interactive(int type) {
   ui::draw_menu_bar();
 
   if (status == ReadStatus::read) {
-    view::show_read_spectrum();
+    shell::spectrum_area().spectrum_read();  // header page, then the full spectrum
     return status;
   }
   s.display_name = kept_name;
