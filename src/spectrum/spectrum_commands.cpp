@@ -51,13 +51,14 @@ void report_write_failure(const std::string& path) {
 
 }  // namespace
 
-ReadStatus read_spectrum_interactive(int type) {
+ReadStatus read_spectrum_interactive(int type, std::string path) {
   shell::ProgramState& p = shell::program();
   Spectrum& s = p.spectrum;
-  // What a read that loads nothing gives back: the name and regions of the
-  // spectrum that stays in memory.
-  const std::string kept_name = s.display_name;
+  // What a read that loads nothing gives back: the path, name and regions of
+  // the spectrum that stays in memory.
+  const std::string kept_path = s.path, kept_name = s.display_name;
   const RoiTable kept_rois = s.rois;
+  s.path = path;
 
   ReadOptions options;
   options.read_roi_file = p.config.fit_roi;
@@ -71,7 +72,7 @@ ReadStatus read_spectrum_interactive(int type) {
 
   // Whether or not it could be read, the file becomes the last one read and
   // File/Write is offered from now on.
-  last_path() = s.path;
+  last_path() = path;
   shell::enable_write_menu();
   ui::draw_menu_bar();
 
@@ -79,9 +80,10 @@ ReadStatus read_spectrum_interactive(int type) {
     shell::spectrum_area().spectrum_read();  // header page, then the full spectrum
     return status;
   }
+  s.path = kept_path;
   s.display_name = kept_name;
   s.rois = kept_rois;
-  const std::string name = platform::file_name_of(s.path);
+  const std::string name = platform::file_name_of(path);
   switch (status) {
     case ReadStatus::not_readable: {
       const char* type_name = spectrum_types()[static_cast<std::size_t>(type)].name;
@@ -97,10 +99,7 @@ ReadStatus read_spectrum_interactive(int type) {
   return status;
 }
 
-void load_spectrum_interactive(int type, const std::string& path) {
-  shell::program().spectrum.path = path;
-  (void)read_spectrum_interactive(type);
-}
+void load_spectrum_interactive(int type, const std::string& path) { (void)read_spectrum_interactive(type, path); }
 
 const std::string& last_spectrum_path() { return last_path(); }
 
@@ -119,9 +118,8 @@ void open_spectrum_command(int) {
   int chosen = type;
   if (ui::open_file_dialog("SELECT SPECTRUM FILE", path, start, open_help_topic, 0, &kinds, type, &chosen) != 0)
     return;
-  p.spectrum.path = path;  // the reader takes the display name from it
   p.config.spectrum_type = chosen;
-  (void)read_spectrum_interactive(chosen);
+  (void)read_spectrum_interactive(chosen, path);
 }
 
 void write_ascii_command(int) {

@@ -10,7 +10,7 @@
 
 namespace spectrum {
 
-// Reads the file named by the program's spectrum path with the reader of `type`:
+// Reads the file at `path`, which becomes the spectrum path, with the reader of `type`:
 // TRELM and Multi-ADC files through the selection window, M2D files through the
 // parameter dialog, the ROI file with it when the configuration asks for it, the
 // file's calibrations handed over unless the evaluation is active. Then, whether
@@ -18,10 +18,10 @@ namespace spectrum {
 // of the last spectrum read. A read spectrum is shown (header page, full
 // spectrum). When nothing is loaded (Cancel, a file that cannot be opened or
 // holds no spectrum of the type, which is reported) the spectrum in memory keeps
-// its display name and ROI table as well as its counts and header.
-ReadStatus read_spectrum_interactive(int type);
+// its path, display name and ROI table as well as its counts and header.
+ReadStatus read_spectrum_interactive(int type, std::string path);
 
-// The same for `path`, which becomes the spectrum path (the command-line spectrum).
+// The spectrum loader of the program (the command-line spectrum).
 void load_spectrum_interactive(int type, const std::string& path);
 
 // The full path of the last spectrum read (also when it could not be opened).

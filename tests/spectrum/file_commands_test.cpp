@@ -162,12 +162,14 @@ TEST_F(CommandTest, AFileThatLoadsNothingKeepsTheSpectrumItsNameAndRegions) {
   spec.channels = 1000;
   spec.counts[10] = 123;
   spec.display_name = "KEEP.CHN";
+  spec.path = "/old/KEEP.CHN";
   ASSERT_TRUE(spectrum::roi_insert(spec.rois, 10, 20));
   const spectrum::RoiTable regions = spec.rois;
   auto expect_kept = [&] {
     EXPECT_EQ(spec.channels, 1000);
     EXPECT_EQ(spec.counts[10], 123u);
     EXPECT_EQ(spec.display_name, "KEEP.CHN");
+    EXPECT_EQ(spec.path, "/old/KEEP.CHN");
     EXPECT_EQ(spec.rois.entries, regions.entries);
   };
 
