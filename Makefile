@@ -32,7 +32,7 @@ test: deps asan build
 fuzz-smoke:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVALIN_FUZZ=ON -DKORVALIN_BUILD_TESTS=OFF -DKORVALIN_BUILD_BENCH=OFF -DKORVALIN_BUILD_SDL=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korvalin_fuzz_targets
 	./fuzz/smoke.sh $(FUZZ_BUILD)/bin
 
 run: build

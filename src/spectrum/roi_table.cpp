@@ -31,6 +31,8 @@ void roi_clear(RoiTable& t) { t.entries.fill(RoiEntry{}); }
 
 bool roi_insert(RoiTable& t, unsigned start, unsigned end) {
   if (start >= end) return false;  // a region needs at least two channels
+  // 65535 marks an empty entry; a region reaching it would merge with the marker.
+  if (end >= roi_empty - 1u) return false;
   const RoiEntry& last = t.entries[roi_capacity - 1];
   // start - 1 compared as in unsigned arithmetic: a start of 0 never lies after the last entry.
   if (last.used() && start > 0 && start - 1 > last.end) return false;

@@ -59,26 +59,33 @@ void draw_display_panel() {
 void draw_header_page(const spectrum::HeaderPage& page, const std::string& display_name) {
   Framebuffer& fb = screen();
   draw_display_panel();
+  // The page is drawn inside the panel's frame and above its line, so that a
+  // long page never overwrites the frame, "DISPLAY" or the display-group name.
+  const int vx = layout::panel_left + 1, vy = layout::area_top + 1;
+  set_viewport(fb, vx, vy, max_x - 1, layout::panel_line_y - 1, true);
   set_colour(fb, colour::white);
   set_text_style(fb, Font::bitmap, TextDirection::horizontal, 1);
-  if (page.name_left) {
-    set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
-    out_text_xy(fb, layout::page_name_left_x, layout::page_name_top, display_name);
-  } else {
-    set_text_justify(fb, HorizontalJustify::centre, VerticalJustify::top);
-    out_text_xy(fb, layout::page_name_centre_x, layout::page_name_top, display_name);
-  }
+  auto text_at = [&](bool centred, int x, int y, const std::string& text) {
+    set_text_justify(fb, centred ? HorizontalJustify::centre : HorizontalJustify::left, VerticalJustify::top);
+    out_text_xy(fb, x - vx, y - vy, text);
+  };
+  // A display name wider than the panel (15 characters) takes as many lines as
+  // it needs; the page moves down by the extra lines.
   int y = layout::page_name_top;
+  const std::size_t width = spectrum::page_wrap_width;
+  for (std::size_t at = 0; at == 0 || at < display_name.size(); at += width) {
+    if (at > 0) y += spectrum::page_line_dy;
+    const std::string part = display_name.substr(at, width);
+    if (page.name_left && display_name.size() <= width)
+      text_at(false, layout::page_name_left_x, y, part);
+    else
+      text_at(true, layout::page_name_centre_x, y, part);
+  }
   for (const spectrum::PageLine& l : page.lines) {
     y += l.dy;
-    if (l.centred) {
-      set_text_justify(fb, HorizontalJustify::centre, VerticalJustify::top);
-      out_text_xy(fb, layout::page_name_centre_x, y, l.text);
-    } else {
-      set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
-      out_text_xy(fb, layout::page_text_x, y, l.text);
-    }
+    text_at(l.centred, l.centred ? layout::page_name_centre_x : layout::page_text_x, y, l.text);
   }
+  use_screen_viewport();
   text_left_top();
 }
 

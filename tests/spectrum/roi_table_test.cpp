@@ -55,6 +55,7 @@ TEST(RoiTable, InsertMergesOverlappingAndTouchingRegions) {
       {"covering swallows several", {{10, 20}, {30, 40}, {60, 70}}, {5, 50}, {{5, 50}, {60, 70}}},
       {"single channel ignored", {{10, 20}}, {7, 7}, {{10, 20}}},
       {"reversed ignored", {{10, 20}}, {30, 25}, {{10, 20}}},
+      {"reaching the empty marker refused", {{10, 20}}, {100, 65534}, {{10, 20}}},
       {"inserted in front", {{10, 20}, {30, 40}}, {0, 5}, {{0, 5}, {10, 20}, {30, 40}}},
       {"from channel 0 merging", {{3, 10}}, {0, 5}, {{0, 10}}},
       {"bridging two", {{10, 20}, {30, 40}}, {21, 29}, {{10, 40}}},
