@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -106,6 +107,19 @@ bool file_exists(const std::string& path) {
 bool is_directory(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string temp_directory_from_environment(std::string* unusable) {
+  for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) continue;
+    std::string dir = value;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty() && can_enter_directory(dir)) return dir;
+    if (unusable != nullptr) *unusable = value;
+    break;
+  }
+  return "/tmp";
 }
 
 std::string program_directory(const char* argv0) {

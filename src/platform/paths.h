@@ -44,6 +44,11 @@ bool can_enter_directory(const std::string& dir, std::string* error = nullptr);
 bool file_exists(const std::string& path);
 bool is_directory(const std::string& path);
 
+// The temporary directory named by TEMP, else TMP, else TMPDIR (trailing "/"
+// removed); /tmp when none is set. When the first one set cannot be entered,
+// /tmp is returned and `unusable`, when given, receives its value.
+std::string temp_directory_from_environment(std::string* unusable = nullptr);
+
 // Directory of the running executable (from /proc/self/exe, else from argv0).
 std::string program_directory(const char* argv0);
 

@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include <cfenv>
-#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -39,16 +38,11 @@ bool check_floating_point(std::FILE* out) {
 }
 
 std::string choose_temp_directory() {
-  for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) continue;
-    std::string dir = value;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (!dir.empty() && platform::can_enter_directory(dir)) return dir;
+  std::string unusable;
+  const std::string dir = platform::temp_directory_from_environment(&unusable);
+  if (!unusable.empty())
     report_message(message_warning, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!", message_help_topic);
-    break;
-  }
-  return "/tmp";
+  return dir;
 }
 
 CommandLineRequest parse_command_line(const std::vector<std::string>& args, const std::string& startup_directory) {

@@ -26,7 +26,7 @@ ReadStatus parse_genie_output(Bytes converted, ParsedSpectrum& out) {
 ReadStatus read_genie(const std::string& path, const std::string& converter, const std::string& temp_directory,
                       ParsedSpectrum& out, std::string& message) {
   // 1. A unique temporary file.
-  const std::string dir = temp_directory.empty() ? spectrum::temporary_directory() : temp_directory;
+  const std::string dir = temp_directory.empty() ? platform::temp_directory_from_environment() : temp_directory;
   const std::optional<std::string> made = platform::make_numbered_temp_file(dir, ".TMP");
   if (!made) {
     message = "Cannot create a temporary file in '" + dir + "'!";
@@ -34,7 +34,7 @@ ReadStatus read_genie(const std::string& path, const std::string& converter, con
   }
   const std::string temporary = *made;
   // 2-3. Run the converter and wait for it.
-  const RunResult run = run_program({converter, path, temporary});
+  const platform::ProcessResult run = platform::run_process({converter, path, temporary});
   if (!run.started || run.signal != 0 || run.exit_code != gutil_ok) {
     std::remove(temporary.c_str());
     message = converter_failure_text(run, converter);

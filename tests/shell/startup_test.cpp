@@ -84,6 +84,8 @@ TEST_F(TempEnv, TemporaryDirectoryFromTheEnvironment) {
   TempDir dir;
   setenv("TMP", (dir.path().string() + "/").c_str(), 1);
   EXPECT_EQ(shell::choose_temp_directory(), dir.path().string());
+  setenv("TMPDIR", "/no/such/dir", 1);  // only the first variable set counts
+  EXPECT_EQ(shell::choose_temp_directory(), dir.path().string());
   setenv("TEMP", "/no/such/dir", 1);
   EXPECT_EQ(shell::choose_temp_directory(), "/tmp");
   ASSERT_EQ(rec.messages().size(), 1u);

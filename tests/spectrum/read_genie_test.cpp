@@ -130,7 +130,7 @@ TEST(CnfFile, MalformedFiles) {
 }
 
 int run(const std::vector<std::string>& argv) {
-  const spectrum::RunResult r = spectrum::run_program(argv);
+  const platform::ProcessResult r = platform::run_process(argv);
   return r.started ? r.exit_code : -100;
 }
 
@@ -241,31 +241,6 @@ TEST(GeniePcReader, LeavesNoTemporaryFileBehind) {
     shell::MessageRecorder rec;
     (void)spectrum::read_spectrum(s, spectrum::type_geniepc, options);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
-  }
-}
-
-TEST(Converter, TemporaryDirectoryFromTheEnvironment) {
-  testing_support::TempDir a, b;
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool set;
-  };
-  std::vector<Saved> saved;
-  for (const char* n : {"TEMP", "TMP", "TMPDIR"}) {
-    const char* v = std::getenv(n);
-    saved.push_back({n, v ? v : "", v != nullptr});
-  }
-  setenv("TEMP", (a.path() / "missing").c_str(), 1);  // not a directory: skipped
-  setenv("TMP", b.path().c_str(), 1);
-  setenv("TMPDIR", a.path().c_str(), 1);
-  EXPECT_EQ(spectrum::temporary_directory(), b.path().string());
-  unsetenv("TEMP");
-  unsetenv("TMP");
-  unsetenv("TMPDIR");
-  EXPECT_EQ(spectrum::temporary_directory(), "/tmp");
-  for (const Saved& v : saved) {
-    if (v.set) setenv(v.name, v.value.c_str(), 1);
   }
 }
 
