@@ -19,7 +19,7 @@ struct ConvertArguments {
 
 void setup(CLI::App& app) {
   auto args = std::make_shared<ConvertArguments>();
-  CLI::App* command = app.add_subcommand("convert", "write a spectrum file as Sampo90 (.spe) or ASCII (.asc)");
+  CLI::App* command = app.add_subcommand("convert", "Write a spectrum file as Sampo90 (.spe) or ASCII (.asc)");
   add_spectrum_options(*command, args->spectrum);
   command->add_option("--to", args->to, "output format")->required()->check(CLI::IsMember({"spe", "asc"},
                                                                                           CLI::ignore_case));

@@ -109,7 +109,7 @@ void print_json(const spectrum::Spectrum& s, const Statistics& st) {
 
 void setup(CLI::App& app) {
   auto args = std::make_shared<InfoArguments>();
-  CLI::App* command = app.add_subcommand("info", "show what a spectrum file holds");
+  CLI::App* command = app.add_subcommand("info", "Show what a spectrum file holds");
   add_spectrum_options(*command, args->spectrum);
   command->add_flag("--json", args->json, "print one JSON object");
   command->callback([args] {
