@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fixture_bytes.h"
+#include "library_fixtures.h"
 #include "shell/report_message.h"
 #include "spectrum/compressed_counts.h"
 #include "spectrum/header_text.h"
@@ -19,6 +20,7 @@ namespace {
 
 using fixture::FileBytes;
 using fixture::When;
+using fixture::multiadc_file;
 using spectrum::ParsedSpectrum;
 using spectrum::ReadStatus;
 
@@ -203,27 +205,6 @@ TEST(TrelmReader, SelectionWindowCancelLoadsNothing) {
 }
 
 // --- Multi-ADC ----------------------------------------------------------------
-
-FileBytes multiadc_file() {
-  FileBytes f(28);
-  f.u32(2, 7).u16(6, 384).u32(8, static_cast<std::uint32_t>(spectrum::local_seconds(1998, 3, 4, 5, 6, 7)));
-  f.u32(18, 100).u32(22, 120).u16(26, 2);
-  std::size_t at = 28;
-  struct Record {
-    std::uint16_t mca;
-    std::string title;
-    std::uint16_t channels;
-    std::vector<std::uint8_t> data;
-  };
-  const Record records[] = {{1, "Ge detector A", 4, {0x09, 0x00}}, {2, "Ge detector B", 2048, {0x0D, 0x00}}};
-  for (const Record& r : records) {
-    f.u16(at, r.mca).text(at + 2, r.title).u16(at + 68, r.channels);
-    f.u16(at + 134, static_cast<std::uint16_t>(r.data.size()));
-    for (std::size_t i = 0; i < r.data.size(); ++i) f.byte(at + 136 + i, r.data[i]);
-    at += 136 + r.data.size();
-  }
-  return f;
-}
 
 TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   const FileBytes f = multiadc_file();
