@@ -23,6 +23,7 @@
 #include "shell/program_state.h"
 #include "shell/report_message.h"
 #include "spectrum/spectrum_commands.h"
+#include "support/session.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialog.h"
 #include "ui/menu_engine.h"
@@ -48,15 +49,7 @@ class CommandTest : public ::testing::Test {
   void SetUp() override {
     here_ = platform::current_directory();
     platform::change_directory(dir.path().string());
-    shell::reset_program();
-    shell::reset_shell_state();
-    shell::reset_main_menus();
-    ui::reset_menus(&shell::main_menu_set());
-    shell::adjust_main_menus(config);
-    shell::shell_state().first_event = 0;
-    platform::attach_display(&display);
-    shell::shell_state().mouse_buttons = platform::mouse_button_count();
-    platform::screen().reset();
+    testing_support::start_fresh_program(config, display);
     ui::reset_ui_state();
     ui::reset_file_dialog_state();
     view::install_view();

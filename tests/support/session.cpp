@@ -89,3 +89,19 @@ int SessionTest::count(int colour, int x1, int y1, int x2, int y2) const {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+void start_fresh_program(const shell::Configuration& config, platform::HeadlessDisplay& display) {
+  shell::reset_program();
+  shell::reset_shell_state();
+  shell::reset_main_menus();
+  ui::reset_menus(&shell::main_menu_set());
+  shell::adjust_main_menus(config);
+  shell::shell_state().first_event = 0;
+  platform::attach_display(&display);
+  shell::shell_state().mouse_buttons = platform::mouse_button_count();
+  platform::screen().reset();
+}
+
+}  // namespace testing_support

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless_display.h"
+#include "shell/configuration.h"
 #include "shell/spectrum_area.h"
 #include "support/temp_dir.h"
 
@@ -62,5 +63,13 @@ class SessionTest : public ::testing::Test {
   RecordingArea area;
   std::string saved_cwd;
 };
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// A freshly started program on `display` with the main menus adjusted to `config`,
+// the first-event work already done (no start screen) and a cleared screen.
+void start_fresh_program(const shell::Configuration& config, platform::HeadlessDisplay& display);
 
 }  // namespace testing_support

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/scan_codes.h"
 #include "shell/configuration.h"
+#include "support/session.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
@@ -56,15 +57,7 @@ inline void fill_spectrum(spectrum::Spectrum& s, int channels, double background
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    shell::reset_program();
-    shell::reset_shell_state();
-    shell::reset_main_menus();
-    ui::reset_menus(&shell::main_menu_set());
-    shell::adjust_main_menus(config);
-    shell::shell_state().first_event = 0;
-    platform::attach_display(&display);
-    shell::shell_state().mouse_buttons = platform::mouse_button_count();
-    platform::screen().reset();
+    testing_support::start_fresh_program(config, display);
     view::install_view();
     shell::spectrum_area().start(spec, config);
   }
