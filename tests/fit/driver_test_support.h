@@ -37,7 +37,7 @@ struct SpectrumSpec {
   std::vector<TruePeak> peaks;
 };
 
-// Gaussian height of a peak of the given area with the spec's shape.
+// Gaussian height of a peak of the given area with the fitted shape.
 inline double amplitude_of(const SpectrumSpec& spec, double area) {
   fit::RegionModel unit;
   unit.peaks = 1;
