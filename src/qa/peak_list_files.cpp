@@ -286,12 +286,7 @@ class Loader {
       lines.rewind(data_start);
     }
 
-    while (lines.next(line)) {
-      if (starts_with(line, "UNCORRECTED:")) {
-        list_.measurement.dual = true;
-        break;
-      }
-      cut_comment(line);
+    while (next_data_line(lines, line)) {
       if (line == "\n") continue;
       if (line.size() < pkl_min_line) {
         error(lines.number(), too_short_pkl);
@@ -329,6 +324,18 @@ class Loader {
           break;
       }
     }
+  }
+
+  // Next data line with its comment cut; false at the end of the file or at the
+  // "UNCORRECTED:" half of a dual list, which marks the measurement dual.
+  bool next_data_line(TextLines& lines, std::string& line) {
+    if (!lines.next(line)) return false;
+    if (starts_with(line, "UNCORRECTED:")) {
+      list_.measurement.dual = true;
+      return false;
+    }
+    cut_comment(line);
+    return true;
   }
 
   // --- SHO ----------------------------------------------------------------
@@ -371,12 +378,7 @@ class Loader {
       lines.rewind(data_start);
     }
 
-    while (lines.next(line)) {
-      if (starts_with(line, "UNCORRECTED:")) {
-        list_.measurement.dual = true;
-        break;
-      }
-      cut_comment(line);
+    while (next_data_line(lines, line)) {
       if (line.size() < sho_min_line) continue;
       // Columns: energy 0-8, its sigma 9-16 (blank without energies), position
       // 17-28, its sigma 29-36, area 37-48, its sigma 49-58, FWHM 59-65, its sigma 66-72.
