@@ -34,30 +34,21 @@ bool HeadlessDisplay::push_text(std::string_view text) {
   return true;
 }
 
-void HeadlessDisplay::push_move(int x, int y) {
+void HeadlessDisplay::push_mouse(EventType type, int x, int y, unsigned button) {
   Step s;
-  s.event.type = EventType::mouse_move;
-  s.event.x = x;
-  s.event.y = y;
-  steps_.push_back(std::move(s));
-}
-
-void HeadlessDisplay::push_press(int x, int y, unsigned button) {
-  Step s;
-  s.event.type = EventType::mouse_press;
+  s.event.type = type;
   s.event.x = x;
   s.event.y = y;
   s.event.button = button;
   steps_.push_back(std::move(s));
 }
+
+void HeadlessDisplay::push_move(int x, int y) { push_mouse(EventType::mouse_move, x, y, 0); }
+
+void HeadlessDisplay::push_press(int x, int y, unsigned button) { push_mouse(EventType::mouse_press, x, y, button); }
 
 void HeadlessDisplay::push_release(int x, int y, unsigned button) {
-  Step s;
-  s.event.type = EventType::mouse_release;
-  s.event.x = x;
-  s.event.y = y;
-  s.event.button = button;
-  steps_.push_back(std::move(s));
+  push_mouse(EventType::mouse_release, x, y, button);
 }
 
 void HeadlessDisplay::push_click(int x, int y, unsigned button) {

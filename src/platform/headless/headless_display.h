@@ -73,6 +73,8 @@ class HeadlessDisplay : public Display {
     std::function<void()> action;
   };
   void take_shot(const std::string& path);
+  // Queues one mouse event at (x, y).
+  void push_mouse(EventType type, int x, int y, unsigned button);
 
   std::deque<Step> steps_;
   const Framebuffer* frame_ = nullptr;
