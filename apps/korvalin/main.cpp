@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
-#include "spectrum/spectrum_commands.h"
+#include "spectrum/commands/spectrum_commands.h"
 #include "ui/message_box.h"
 #include "view/view_area.h"
 

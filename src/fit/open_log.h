@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
-#include "qa/peak_list.h"
-#include "spectrum/spectrum.h"
+#include "model/peak_list.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -21,16 +21,16 @@ struct OpenLogRequest {
 
 // A spectrum is loaded when some channel (both halves with the dual option)
 // holds more than 1 count.
-bool spectrum_is_loaded(const spectrum::Spectrum& s);
+bool spectrum_is_loaded(const model::Spectrum& s);
 
 // Opens the log book for `s` (the dual option decides the pairs), then reads the
 // setting file again: when it cannot be read, "'%s' is not found\nin the current
 // directory" and the log stays open. Every failure is shown and leaves the book,
 // the settings and the list as they were.
-LogStatus open_log(LogBook& log, const OpenLogRequest& request, const spectrum::Spectrum& s, FitSettings& settings,
-                   WidthCalibration& width, EnergyCalibration& energy, qa::PeakList& peaks);
+LogStatus open_log(LogBook& log, const OpenLogRequest& request, const model::Spectrum& s, FitSettings& settings,
+                   model::WidthCalibration& width, model::EnergyCalibration& energy, model::PeakList& peaks);
 
 // "QUIT EVAL": closes the book, deleting the file when asked.
-LogStatus close_log(LogBook& log, bool delete_file, qa::PeakList& peaks);
+LogStatus close_log(LogBook& log, bool delete_file, model::PeakList& peaks);
 
 }  // namespace fit

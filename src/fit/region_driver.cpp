@@ -14,7 +14,7 @@
 #include "fit/region_record.h"
 #include "fit/region_refine.h"
 #include "fit/region_start.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace fit {
 
@@ -39,7 +39,7 @@ struct RegionPeak {
   double sigma = 0.0;            // position uncertainty of the last attempt
   double reference_width = 0.0;  // W0 of the peak for the variable-width mode
   PeakOrigin origin = PeakOrigin::search;
-  qa::PeakEntry entry;           // the PeakList entry of a preset peak
+  model::PeakEntry entry;           // the PeakList entry of a preset peak
 };
 
 // The region being fitted.
@@ -71,23 +71,23 @@ struct FitContext {
   FitEnvironment& env;
   DriverState& state;
   FitSettings settings;              // this region's copy (weightline scales two noughts)
-  const spectrum::Spectrum& counts;  // the half fitted
-  const spectrum::Spectrum& weights; // the half whose counts give the weights
+  const model::Spectrum& counts;  // the half fitted
+  const model::Spectrum& weights; // the half whose counts give the weights
   bool second_half = false;
   int last = 0;                      // last channel of the half
-  std::vector<qa::PeakEntry> taken;  // preset entries taken out of the PeakList
+  std::vector<model::PeakEntry> taken;  // preset entries taken out of the PeakList
 };
 
-int last_channel(const spectrum::Spectrum& s) { return s.channels - 1; }
+int last_channel(const model::Spectrum& s) { return s.channels - 1; }
 
 // A message of the driver: shown unless in a ROI run (or when shown in any case).
 void tell(FitContext& c, int kind, const std::string& text, bool also_in_roi = false) {
   c.state.last_message = text;
-  if (!c.state.options.roi || also_in_roi) shell::report_message(kind, text);
+  if (!c.state.options.roi || also_in_roi) platform::report_message(kind, text);
 }
 
 bool fail(FitContext& c, const char* text, bool also_in_roi = false) {
-  if (text) tell(c, shell::message_error, text, also_in_roi);
+  if (text) tell(c, platform::message_error, text, also_in_roi);
   c.state.failed = true;
   c.state.fitted = false;
   return false;
@@ -97,13 +97,13 @@ bool fail(FitContext& c, const char* text, bool also_in_roi = false) {
 void give_back(FitContext& c, const RegionPeak& p) {
   if (p.origin == PeakOrigin::preset) {
     c.env.peaks.insert(p.entry);
-    std::erase_if(c.taken, [&](const qa::PeakEntry& e) {
+    std::erase_if(c.taken, [&](const model::PeakEntry& e) {
       return e.position == p.entry.position && e.sigma == p.entry.sigma && e.log_offset == p.entry.log_offset;
     });
   }
 }
 void give_back_all(FitContext& c) {
-  for (const qa::PeakEntry& e : c.taken) c.env.peaks.insert(e);
+  for (const model::PeakEntry& e : c.taken) c.env.peaks.insert(e);
   c.taken.clear();
 }
 
@@ -113,11 +113,11 @@ void shift_region(Region& g, int new_il) {
   g.il = new_il;
 }
 
-int lowest_count_channel(const spectrum::Spectrum& s, int a, int b) {
+int lowest_count_channel(const model::Spectrum& s, int a, int b) {
   if (b < a) std::swap(a, b);
   int best = a;
   for (int ch = a + 1; ch <= b; ++ch)
-    if (spectrum::channel_count(s, ch) < spectrum::channel_count(s, best)) best = ch;
+    if (model::channel_count(s, ch) < model::channel_count(s, best)) best = ch;
   return best;
 }
 
@@ -138,16 +138,16 @@ bool find_peaks(FitContext& c, Region& g) {
   const SearchResult found = search_peaks(c.counts, c.env.width, request);
 
   // The PeakList with the peaks of the search, to see what the insert rule keeps.
-  qa::PeakList pool = c.env.peaks;
+  model::PeakList pool = c.env.peaks;
   for (int ch : found.channels) {
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.position = static_cast<float>(ch);
     e.sigma = static_cast<float>(search_peak_sigma);
     pool.insert(e);
   }
-  std::vector<qa::PeakEntry> start;
+  std::vector<model::PeakEntry> start;
   double right_end = found.right_end;
-  for (const qa::PeakEntry& e : pool.entries()) {
+  for (const model::PeakEntry& e : pool.entries()) {
     if (e.position < g.il || e.position > right_end) continue;
     if (start.empty() && !g.fix)
       right_end = std::min(right_end, std::floor(static_cast<double>(e.position)) - std::abs(g.reach) +
@@ -158,14 +158,14 @@ bool find_peaks(FitContext& c, Region& g) {
   }
   if (start.empty()) return false;
 
-  const auto is_search_peak = [&](const qa::PeakEntry& e) {
+  const auto is_search_peak = [&](const model::PeakEntry& e) {
     return e.is_preset() && e.sigma == static_cast<float>(search_peak_sigma) &&
            std::find(found.channels.begin(), found.channels.end(), static_cast<int>(e.position)) !=
                found.channels.end() &&
            e.position == std::floor(e.position);
   };
   g.peaks.clear();
-  for (const qa::PeakEntry& e : start) {
+  for (const model::PeakEntry& e : start) {
     RegionPeak p;
     p.position = e.position - g.il + 1.0;
     p.reference_width = region_fwhm(c.env.width, e.position) / fwhm_per_width;
@@ -179,7 +179,7 @@ bool find_peaks(FitContext& c, Region& g) {
       p.entry = e;
       const auto& list = c.env.peaks.entries();
       for (std::size_t i = 0; i < list.size(); ++i) {
-        const qa::PeakEntry& x = list[i];
+        const model::PeakEntry& x = list[i];
         if (x.position == e.position && x.sigma == e.sigma && x.log_offset == e.log_offset) {
           c.env.peaks.remove(static_cast<int>(i));
           c.taken.push_back(e);
@@ -211,14 +211,14 @@ bool find_peaks(FitContext& c, Region& g) {
 // (never into the previous region), room on the right, at most 160 channels; a
 // boundary on a high count moves to the lowest count nearby.
 void adjust_boundaries(FitContext& c, Region& g) {
-  const spectrum::Spectrum& s = c.counts;
+  const model::Spectrum& s = c.counts;
   int floor_il = lowest_start_channel;
   if (c.state.has_region && !c.second_half && c.state.last_ir < g.il) floor_il = std::max(floor_il, c.state.last_ir);
   const int old_il = g.il;
   int il = static_cast<int>(std::floor(absolute(g, g.peaks.front().position))) - g.left_reach;
   if (il < old_il && !c.state.left_fixed) {
     il = std::max(il, floor_il);
-    if (il < old_il && spectrum::channel_count(s, il) >= level_for_lowest) il = lowest_count_channel(s, il, old_il);
+    if (il < old_il && model::channel_count(s, il) >= level_for_lowest) il = lowest_count_channel(s, il, old_il);
     if (il < old_il) shift_region(g, il);
   }
 
@@ -237,7 +237,7 @@ void adjust_boundaries(FitContext& c, Region& g) {
 
   const int last_peak = static_cast<int>(std::ceil(absolute(g, g.peaks.back().position)));
   int ir = std::min({needed_end(), g.il + fitted_region_limit - 1, c.last});
-  if (spectrum::channel_count(s, ir) >= level_for_lowest)
+  if (model::channel_count(s, ir) >= level_for_lowest)
     ir = lowest_count_channel(s, std::min(last_peak + 2 * g.hw, ir), ir);
   g.ir = std::max(ir, g.il + 1);
 }
@@ -250,7 +250,7 @@ void load_counts(FitContext& c, const Region& g, FitWorkspace& ws) {
   }
   std::vector<double> y, sigma;
   for (int ch = g.il; ch <= g.ir; ++ch) {
-    y.push_back(spectrum::channel_count(c.counts, ch));
+    y.push_back(model::channel_count(c.counts, ch));
     sigma.push_back(channel_weight(c.weights, ch));
   }
   (void)load_region(ws, y, sigma);
@@ -465,7 +465,7 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
 // peaks and weights, one attempt, boundaries kept. The flags and the message of
 // the first half stay.
 bool fit_second_half(FitContext& first, const Region& g1, Attempt& result) {
-  spectrum::Spectrum other = first.env.spectrum;
+  model::Spectrum other = first.env.spectrum;
   other.selected_half = 0;
   FitContext second{first.env, first.state, first.settings, other, first.counts, true, first.last, {}};
   Region g = g1;
@@ -500,9 +500,9 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
   st.last_ir = stored.block.region.ir;
   st.last_peak = stored.block.peaks.empty() ? stored.block.region.ir : stored.block.peaks.back().position;
   ++st.regions_stored;
-  if (env.energy.mode == energy_fitted) {
-    std::vector<FittedPosition> fitted;
-    for (const qa::PeakEntry& e : env.peaks.entries())
+  if (env.energy.mode == model::energy_fitted) {
+    std::vector<model::FittedPosition> fitted;
+    for (const model::PeakEntry& e : env.peaks.entries())
       if (!e.is_preset()) fitted.push_back({e.position, e.sigma});
     (void)update_fitted_energy_points(env.energy, env.width, fitted);
   }
@@ -510,7 +510,7 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
 }
 
 // The first half of the spectrum as the fit reads it.
-const spectrum::Spectrum& first_half(const spectrum::Spectrum& s, spectrum::Spectrum& copy) {
+const model::Spectrum& first_half(const model::Spectrum& s, model::Spectrum& copy) {
   if (!s.dual || s.selected_half == 1) return s;
   copy = s;
   copy.selected_half = 1;
@@ -519,15 +519,15 @@ const spectrum::Spectrum& first_half(const spectrum::Spectrum& s, spectrum::Spec
 
 }  // namespace
 
-double region_fwhm(const WidthCalibration& width, double channel) {
+double region_fwhm(const model::WidthCalibration& width, double channel) {
   return std::max(fwhm_at(width, channel), min_region_fwhm);
 }
 
 int window_width(double fwhm) { return static_cast<int>(std::lround(fwhm + 0.5)); }
 
 bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
-  spectrum::Spectrum copy;
-  const spectrum::Spectrum& half = first_half(env.spectrum, copy);
+  model::Spectrum copy;
+  const model::Spectrum& half = first_half(env.spectrum, copy);
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
   Region g;
   Attempt result;
@@ -556,7 +556,7 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
     state.fitted = false;
     const std::string text = log_status_message(status, env.log.path());
     state.last_message = text;
-    shell::report_message(shell::message_error, text);
+    platform::report_message(platform::message_error, text);
     return false;
   }
   c.taken.clear();
@@ -567,7 +567,7 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
 bool advance_region(FitEnvironment& env, DriverState& state) {
   if (!state.advance_allowed) return false;
   if (state.options.roi) {
-    if (state.roi_index >= 0 && state.roi_index < spectrum::roi_capacity)
+    if (state.roi_index >= 0 && state.roi_index < model::roi_capacity)
       state.il = env.spectrum.rois.entries[static_cast<std::size_t>(state.roi_index)].end + 2;
     return fit_roi_list(env, state);
   }
@@ -586,15 +586,15 @@ bool advance_region(FitEnvironment& env, DriverState& state) {
 }
 
 bool fit_roi_list(FitEnvironment& env, DriverState& state) {
-  const spectrum::RoiTable& table = env.spectrum.rois;
+  const model::RoiTable& table = env.spectrum.rois;
   const int last = last_channel(env.spectrum);
   int count = 0;
-  while (count < spectrum::roi_capacity && table.entries[static_cast<std::size_t>(count)].used() &&
+  while (count < model::roi_capacity && table.entries[static_cast<std::size_t>(count)].used() &&
          table.entries[static_cast<std::size_t>(count)].start < last)
     ++count;
   const auto say = [&](const char* text) {
     state.last_message = text;
-    shell::report_message(shell::message_error, text);
+    platform::report_message(platform::message_error, text);
   };
   if (count == 0) {
     state.roi_running = false;
@@ -610,7 +610,7 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
     say("No more ROI found!");
     return false;
   }
-  const spectrum::RoiEntry roi = table.entries[static_cast<std::size_t>(index)];
+  const model::RoiEntry roi = table.entries[static_cast<std::size_t>(index)];
   state.roi_running = true;
   state.roi_index = index;
   state.il = roi.start;
@@ -634,13 +634,13 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
 }
 
 bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
-  spectrum::Spectrum copy;
-  const spectrum::Spectrum& half = first_half(env.spectrum, copy);
+  model::Spectrum copy;
+  const model::Spectrum& half = first_half(env.spectrum, copy);
   const auto refuse = [&](const char* text) {
     state.last_message = text;
     state.failed = true;
     state.fitted = false;
-    shell::report_message(shell::message_error, text);
+    platform::report_message(platform::message_error, text);
     return false;
   };
   il = std::max(il, 0);
@@ -654,7 +654,7 @@ bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
   stored.block = integral_block(integral, il, ir, env.energy);
   LogStatus log_status = LogStatus::ok;
   PeakIntegral other;
-  spectrum::Spectrum second = env.spectrum;
+  model::Spectrum second = env.spectrum;
   second.selected_half = 0;
   if (env.spectrum.dual && integrate_counts(second, il, ir, other) == IntegrationStatus::done) {
     stored.paired = true;
@@ -680,7 +680,7 @@ void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir,
     return;
   }
   if (options.roi && state.roi_running && state.advance_allowed) {
-    shell::report_message(shell::message_information, "ROI switch is ON!");
+    platform::report_message(platform::message_information, "ROI switch is ON!");
     state.last_message = "ROI switch is ON!";
     (void)advance_region(env, state);
     return;

@@ -11,13 +11,13 @@
 #include <functional>
 #include <string>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_records.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "fit/minimiser.h"
-#include "qa/peak_list.h"
-#include "spectrum/spectrum.h"
+#include "model/peak_list.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -47,11 +47,11 @@ struct StoredRegion {
 
 // The program state a fit works on, and the hooks of the interactive program.
 struct FitEnvironment {
-  const spectrum::Spectrum& spectrum;
+  const model::Spectrum& spectrum;
   const FitSettings& settings;
-  const WidthCalibration& width;
-  EnergyCalibration& energy;  // updated after each stored fit in the "Fitted position" mode
-  qa::PeakList& peaks;
+  const model::WidthCalibration& width;
+  model::EnergyCalibration& energy;  // updated after each stored fit in the "Fitted position" mode
+  model::PeakList& peaks;
   LogBook& log;
   bool weightline = false;  // positions are centroids of the skewed shape; noughts scaled per region
   ProgressCallback progress = {};               // before every minimiser iteration
@@ -112,7 +112,7 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state);
 bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir);
 
 // FWHM estimate at a channel: the width calibration, at least 2 channels.
-double region_fwhm(const WidthCalibration& width, double channel);
+double region_fwhm(const model::WidthCalibration& width, double channel);
 // Window width: the integer nearest to FWHM + 0.5 (halves away from zero).
 int window_width(double fwhm);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace shell {
 
@@ -33,12 +33,12 @@ void load_spectrum(int type, const std::string& path);
 // cannot be created ("Sorry, Korvalin-PC cannot execute." on the console),
 // -1 after a start-up abort. `messages` shows messages once graphics is up.
 int run_interactive(const std::vector<std::string>& args, const char* argv0, const DisplayFactory& create_display,
-                    const MessageHandler& messages);
+                    const platform::MessageHandler& messages);
 
 // The steps once the display is attached: mouse and menu bar, printer hook,
 // configuration and fit settings, menu adjustments, the empty screen and the
 // start screen, the deferred messages and the command-line spectrum.
-void start_graphics_session(const MessageHandler& messages);
+void start_graphics_session(const platform::MessageHandler& messages);
 
 // Runs main_loop_step until the exit request is set.
 void run_main_loop();

@@ -26,7 +26,7 @@ std::string write_spectrum(const TempDir& dir, const std::string& name = "test.a
   spec.bkg = 120.0;
   spec.slope = -0.05;
   spec.peaks = {{200.3, 30000.0}, {500.0, 12000.0}, {800.6, 20000.0}};
-  const spectrum::Spectrum s = driver_test::make_spectrum(spec, 77);
+  const model::Spectrum s = driver_test::make_spectrum(spec, 77);
   std::string text = std::to_string(spec.channels) + "\n";
   for (int c = 0; c < spec.channels; ++c) text += std::to_string(s.counts[static_cast<std::size_t>(c)]) + "\n";
   return dir.write(name, text);
@@ -117,10 +117,10 @@ TEST(CliFit, IntegratesOnePeak) {
 TEST(CliFit, FitsTheRegionsOfInterestOfARoiFile) {
   TempDir dir;
   const std::string file = write_spectrum(dir);
-  spectrum::RoiTable table;
-  spectrum::roi_clear(table);
-  ASSERT_TRUE(spectrum::roi_insert(table, 180, 230));
-  ASSERT_TRUE(spectrum::roi_insert(table, 770, 830));
+  model::RoiTable table;
+  model::roi_clear(table);
+  ASSERT_TRUE(model::roi_insert(table, 180, 230));
+  ASSERT_TRUE(model::roi_insert(table, 770, 830));
   ASSERT_EQ(spectrum::save_roi_file(dir.file("peaks.roi"), table), spectrum::RoiFileStatus::done);
   const auto r = run_program(fit_args(file, {"--roi", dir.file("peaks.roi"), "--json"}));
   ASSERT_EQ(r.status, 0) << r.err;

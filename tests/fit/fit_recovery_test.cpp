@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
@@ -28,7 +28,7 @@ Outcome fit_counts(fit::FitWorkspace& ws, const std::vector<double>& y, const fi
   EXPECT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
   const fit::MinimiseExit exit = fit::minimise(ws, fit::minimise_limits(settings));
   const fit::FitStatistics stats = fit::fit_statistics(ws, settings);
-  return {exit, stats, fit::derive_peak_quantities(ws, stats, 1, false, fit::EnergyCalibration{})};
+  return {exit, stats, fit::derive_peak_quantities(ws, stats, 1, false, model::EnergyCalibration{})};
 }
 
 TEST(FitRecovery, ExactCountsGiveBackTheTruth) {

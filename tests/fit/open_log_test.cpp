@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/log_test_support.h"
 #include "support/temp_dir.h"
 
@@ -12,14 +12,14 @@ using fit::LogStatus;
 
 struct Eval {
   testing_support::TempDir dir;
-  spectrum::Spectrum spectrum;
+  model::Spectrum spectrum;
   fit::FitSettings settings;
-  fit::WidthCalibration width;
-  fit::EnergyCalibration energy;
-  qa::PeakList peaks;
+  model::WidthCalibration width;
+  model::EnergyCalibration energy;
+  model::PeakList peaks;
   fit::LogBook log;
   Eval() {
-    spectrum::reset_spectrum(spectrum, false, spectrum::type_ortec);
+    model::reset_spectrum(spectrum, false, model::type_ortec);
     spectrum.counts[1000] = 2;
   }
   LogStatus open(const std::string& name, const std::string& setting_file = "", bool new_file = false) {
@@ -30,13 +30,13 @@ struct Eval {
 TEST(OpenLog, NeedsASpectrumWithMoreThanOneCountSomewhere) {
   Eval e;
   e.spectrum.counts[1000] = 1;
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   EXPECT_EQ(e.open("a.log"), LogStatus::no_spectrum);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No spectrum loaded"});
   EXPECT_FALSE(e.log.is_open());
   EXPECT_FALSE(std::filesystem::exists(e.dir.file("a.log")));
   // With the dual option the second half counts too.
-  spectrum::set_dual_mode(e.spectrum, 1);
+  model::set_dual_mode(e.spectrum, 1);
   e.spectrum.counts[3000] = 5;
   EXPECT_TRUE(fit::spectrum_is_loaded(e.spectrum));
 }
@@ -45,7 +45,7 @@ TEST(OpenLog, ReadsTheSettingFileAgainAndOpensEvenWithoutIt) {
   Eval e;
   const std::string set = e.dir.write("fit.set", "[SETTING EXPERTS]\nSigma = 3.0,3.0,6.0,3.0,3.0,2.5\n");
   e.settings.sigma_convergence = 4.0f;
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   ASSERT_EQ(e.open("a.log", set), LogStatus::ok);
   EXPECT_FLOAT_EQ(e.settings.sigma_convergence, 2.5f);
   EXPECT_TRUE(rec.texts().empty());
@@ -60,7 +60,7 @@ TEST(OpenLog, ReadsTheSettingFileAgainAndOpensEvenWithoutIt) {
 
 TEST(OpenLog, RefusesAForeignFileAndReportsACutFit) {
   Eval e;
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const std::string text = "this is a peak list, not a log\n";
   e.dir.write("list.log", text);
   const std::string set = e.dir.write("fit.set", "[SETTING EXPERTS]\nSigma = 3.0,3.0,6.0,3.0,3.0,2.5\n");

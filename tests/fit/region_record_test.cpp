@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/peak_quantities.h"
@@ -54,7 +54,7 @@ TEST(RegionRecord, StoredRegionGivesBackTheFittedModel) {
     (void)fit::minimise(ws, fit::minimise_limits(settings));
     const fit::FitStatistics stats = fit::fit_statistics(ws, settings);
     const std::vector<fit::PeakResult> peaks =
-        fit::derive_peak_quantities(ws, stats, il, false, fit::EnergyCalibration{});
+        fit::derive_peak_quantities(ws, stats, il, false, model::EnergyCalibration{});
 
     fit::FitRegion region;
     fit::record_region(ws, stats, settings, il, region);

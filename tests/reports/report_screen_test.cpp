@@ -1,11 +1,11 @@
-#include "reports/report_commands.h"
+#include "reports/commands/report_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "report_fixture.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST_F(ScreenReport, ShowsTheReportInTheViewerAndDeletesTheTemporaryFile) {
     looked = true;
   });
   keys({"esc"});
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   ui::ViewerExit how = ui::ViewerExit::first_button;
   EXPECT_EQ(reports::show_report_on_screen(TextReport::short_list, in, temp_dir, &how), ReportStatus::written);
   EXPECT_TRUE(looked);

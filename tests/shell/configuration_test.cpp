@@ -1,14 +1,14 @@
-#include "shell/configuration.h"
+#include "config/configuration.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using shell::Configuration;
+using config::Configuration;
 using testing_support::TempDir;
 
 // Restores the current directory, which `initialpath` changes.
@@ -19,13 +19,13 @@ struct KeepDirectory {
 
 struct Loaded {
   Configuration config;
-  shell::FitState fit;
-  shell::ConfigurationRead read;
+  fit::FitState fit;
+  config::ConfigurationRead read;
 };
 
 Loaded load(const TempDir& dir, const std::string& text) {
   Loaded l;
-  l.read = shell::read_configuration_file(dir.write("qelt.ini", text), l.config, l.fit);
+  l.read = config::read_configuration_file(dir.write("qelt.ini", text), l.config, l.fit);
   return l;
 }
 
@@ -36,7 +36,7 @@ TEST(ParseSwitch, OnWinsThenOffThenIntegers) {
   } cases[] = {{"on", 1},   {"Yes", 1}, {"OFF", 0},  {"no", 0},    {"none", 1},  // contains "on"
                {"2", 1},    {"0", 0},   {"0x10", 1}, {"010", 1},   {"maybe", -1},
                {"", -1},    {"  1", 1}, {"off on", 1}, {"nope", 0}};
-  for (const auto& c : cases) EXPECT_EQ(shell::parse_switch(c.value), c.expected) << "value '" << c.value << "'";
+  for (const auto& c : cases) EXPECT_EQ(config::parse_switch(c.value), c.expected) << "value '" << c.value << "'";
 }
 
 TEST(Configuration, SectionsAndKeysAreMatchedInLowerCase) {
@@ -123,13 +123,13 @@ TEST(Configuration, PaletteEntriesNeedAllThreeNumbers) {
                         "YELLOW = 255, 255, 0\n"
                         "blue = 1 2\n"
                         "LightGray = 300,-1,7\n");
-  const auto defaults = shell::default_palette();
-  EXPECT_EQ(l.config.palette[14], (shell::PaletteEntry{0, 255, 255, 0}));
+  const auto defaults = config::default_palette();
+  EXPECT_EQ(l.config.palette[14], (config::PaletteEntry{0, 255, 255, 0}));
   EXPECT_EQ(l.config.palette[1], defaults[1]);
-  EXPECT_EQ(l.config.palette[7], (shell::PaletteEntry{7, 255, 300 & 0xFF, 0}));
+  EXPECT_EQ(l.config.palette[7], (config::PaletteEntry{7, 255, 300 & 0xFF, 0}));
   // Default palette in BMP order blue, green, red.
-  EXPECT_EQ(defaults[1], (shell::PaletteEntry{168, 0, 0, 0}));
-  EXPECT_EQ(defaults[6], (shell::PaletteEntry{0, 84, 168, 0}));
+  EXPECT_EQ(defaults[1], (config::PaletteEntry{168, 0, 0, 0}));
+  EXPECT_EQ(defaults[6], (config::PaletteEntry{0, 84, 168, 0}));
 }
 
 TEST(Configuration, InitialPathIsEnteredOrReportedOnceAfterwards) {
@@ -142,7 +142,7 @@ TEST(Configuration, InitialPathIsEnteredOrReportedOnceAfterwards) {
   EXPECT_TRUE(good.read.deferred_message.empty());
 
   platform::change_directory(keep.dir);
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   Loaded bad = load(dir, "[qelt initial]\ninitialpath = /no/such/dir1\ninitialpath = " + sub +
                              "\ninitialpath = /no/such/dir2\n");
   EXPECT_TRUE(rec.messages().empty());  // deferred, not shown now
@@ -157,7 +157,7 @@ TEST(Configuration, SettingFileIsReadInsteadOfTheOwnSections) {
                                     "[SETTING EXPERTS]\nSigma = 5.0,3.0,6.0,3.0,3.0,2.5\n"
                                     "[SETTING CALIBRATION]\nFwhm1 = 100,2\nFwhm2 = 4000,4\n");
   {
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     const Loaded l = load(dir, "[eval fit]\nsettingfile = " + set +
                                    "   \n[setting experts]\nsigma = 9,9,9,9,9,9\n");
     EXPECT_TRUE(rec.messages().empty());
@@ -165,20 +165,20 @@ TEST(Configuration, SettingFileIsReadInsteadOfTheOwnSections) {
     EXPECT_FLOAT_EQ(l.fit.settings.sigma_peak_search, 5.0f);
     EXPECT_FLOAT_EQ(l.fit.settings.sigma_convergence, 2.5f);
     EXPECT_EQ(l.fit.width.source, "lab.set");
-    EXPECT_DOUBLE_EQ(fit::fwhm_at(l.fit.width, 100), 2.0);
+    EXPECT_DOUBLE_EQ(model::fwhm_at(l.fit.width, 100), 2.0);
   }
   {
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     const Loaded l = load(dir, "[eval fit]\nsettingfile = /no/such.set\n[setting experts]\nsigma = 9,9,9,9,9,9\n");
     ASSERT_EQ(rec.texts().size(), 1u);
     EXPECT_EQ(rec.texts()[0], "/no/such.set is not found!");
-    EXPECT_EQ(rec.messages()[0].kind, shell::message_warning);
+    EXPECT_EQ(rec.messages()[0].kind, platform::message_warning);
     EXPECT_EQ(l.read.setting_file_name, "qelt.ini");
     EXPECT_FLOAT_EQ(l.fit.settings.sigma_peak_search, 9.0f);  // from qelt.ini itself
   }
   {
     // A value of one character is ignored without a message.
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     const Loaded l = load(dir, "[eval fit]\nsettingfile = x\n");
     EXPECT_TRUE(rec.messages().empty());
     EXPECT_EQ(l.read.setting_file_name, "qelt.ini");
@@ -187,14 +187,14 @@ TEST(Configuration, SettingFileIsReadInsteadOfTheOwnSections) {
 
 TEST(Configuration, FoundInStartupDirectoryThenProgramDirectory) {
   TempDir startup, program;
-  EXPECT_EQ(shell::find_configuration_file(startup.path().string(), program.path().string()), "");
+  EXPECT_EQ(config::find_configuration_file(startup.path().string(), program.path().string()), "");
   program.write("QELT.INI", "[printing]\nprinterport=2\n");
-  EXPECT_EQ(shell::find_configuration_file(startup.path().string(), program.path().string()),
+  EXPECT_EQ(config::find_configuration_file(startup.path().string(), program.path().string()),
             program.file("QELT.INI"));
   startup.write("qelt.ini", "[printing]\nprinterport=3\n");
   Configuration c;
-  shell::FitState fit;
-  const auto read = shell::read_configuration(startup.path().string(), program.path().string(), c, fit);
+  fit::FitState fit;
+  const auto read = config::read_configuration(startup.path().string(), program.path().string(), c, fit);
   EXPECT_EQ(c.printer_port, 3);
   EXPECT_EQ(*read.config_path, startup.file("qelt.ini"));
 }

@@ -21,8 +21,8 @@
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
-#include "shell/report_message.h"
-#include "spectrum/spectrum_commands.h"
+#include "platform/report_message.h"
+#include "spectrum/commands/spectrum_commands.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialog.h"
@@ -122,9 +122,9 @@ class CommandTest : public ::testing::Test {
 
   testing_support::TempDir dir;
   platform::HeadlessDisplay display;
-  shell::MessageRecorder messages;
-  spectrum::Spectrum& spec = shell::program().spectrum;
-  shell::Configuration& config = shell::program().config;
+  platform::MessageRecorder messages;
+  model::Spectrum& spec = shell::program().spectrum;
+  config::Configuration& config = shell::program().config;
 
  private:
   std::string here_;

@@ -33,7 +33,7 @@ std::string ascii_spectrum(int n, const std::function<std::uint32_t(int)>& count
 TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) {
   const std::string chn = shared_data("spectra/iaea1995/CALIB.CHN");
   KORVALIN_REQUIRE_SHARED_DATA(chn);
-  config.spectrum_type = spectrum::type_ortec;
+  config.spectrum_type = model::type_ortec;
   EXPECT_FALSE(write_enabled()) << "File/Write waits for the first spectrum";
 
   keys({"alt+f", "o"});
@@ -42,7 +42,7 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
     ASSERT_NE(fd, nullptr);
     EXPECT_EQ(fd->title(), "SELECT SPECTRUM FILE");
     EXPECT_EQ(fd->help_topic(), 101);
-    EXPECT_EQ(fd->kind(), spectrum::type_ortec) << "the current type is preselected";
+    EXPECT_EQ(fd->kind(), model::type_ortec) << "the current type is preselected";
     EXPECT_EQ(fd->mask(), "*.CHN");
     const auto* kinds = dynamic_cast<const ui::DropDown*>(fd->find(ui::fd_kinds));
     ASSERT_NE(kinds, nullptr);
@@ -76,12 +76,12 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
   });
   run();
 
-  EXPECT_EQ(spec.type, spectrum::type_ortec);
+  EXPECT_EQ(spec.type, model::type_ortec);
   EXPECT_EQ(spec.channels, 8192);
   EXPECT_EQ(spec.display_name, "CALIB.CHN");
   EXPECT_EQ(spec.path, chn);
   EXPECT_EQ(spectrum::last_spectrum_path(), chn);
-  EXPECT_EQ(config.spectrum_type, spectrum::type_ortec);
+  EXPECT_EQ(config.spectrum_type, model::type_ortec);
   EXPECT_EQ(canonical(platform::current_directory()), canonical(platform::directory_of(chn)));
   EXPECT_TRUE(write_enabled());
   EXPECT_TRUE(messages.texts().empty());
@@ -96,11 +96,11 @@ TEST_F(CommandTest, OpenPreselectsTheCurrentTypeAndCancelChangesNothing) {
     std::string mask;
   };
   const Case cases[] = {
-      {spectrum::type_ascii, "", spectrum::type_ascii, "*.ASC"},
-      {spectrum::type_m2d, "", spectrum::type_m2d, "*.DAT"},
-      {13, "", spectrum::type_s100, "*.MCA"},  // above 11: type 0
-      {-1, "", spectrum::type_s100, "*.MCA"},
-      {spectrum::type_trelm, old, spectrum::type_trelm, "*.CHN"},  // the path's name and extension
+      {model::type_ascii, "", model::type_ascii, "*.ASC"},
+      {model::type_m2d, "", model::type_m2d, "*.DAT"},
+      {13, "", model::type_s100, "*.MCA"},  // above 11: type 0
+      {-1, "", model::type_s100, "*.MCA"},
+      {model::type_trelm, old, model::type_trelm, "*.CHN"},  // the path's name and extension
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.current_type) + " path '" + c.path + "'");
@@ -132,12 +132,12 @@ TEST_F(CommandTest, OpenPreselectsTheCurrentTypeAndCancelChangesNothing) {
 TEST_F(CommandTest, TheKindChosenInTheDialogIsTheTypeRead) {
   // An ASCII spectrum with a channel count and one count per line.
   const std::string asc = dir.write("RUN7.ASC", ascii_spectrum(300, [](int c) { return c == 150 ? 5000u : 40u; }));
-  config.spectrum_type = spectrum::type_s100;
+  config.spectrum_type = model::type_s100;
   keys({"alt+f", "o"});
   type(asc);
   keys({"tab"});  // the kind drop-down
-  for (int i = 0; i < spectrum::type_ascii; ++i) keys({"down"});
-  at([&] { EXPECT_EQ(file_dialog()->kind(), spectrum::type_ascii); });
+  for (int i = 0; i < model::type_ascii; ++i) keys({"down"});
+  at([&] { EXPECT_EQ(file_dialog()->kind(), model::type_ascii); });
   keys({"enter"});
   at([&] {
     expect_shown({{24, "RUN7.ASC", true},
@@ -151,8 +151,8 @@ TEST_F(CommandTest, TheKindChosenInTheDialogIsTheTypeRead) {
                   {146, "MIN:         40"}});
   });
   run();
-  EXPECT_EQ(spec.type, spectrum::type_ascii);
-  EXPECT_EQ(config.spectrum_type, spectrum::type_ascii);
+  EXPECT_EQ(spec.type, model::type_ascii);
+  EXPECT_EQ(config.spectrum_type, model::type_ascii);
   EXPECT_EQ(spec.channels, 300);
   EXPECT_EQ(spec.counts[150], 5000u);
   EXPECT_EQ(spec.title, "ASCII spectrum");
@@ -163,8 +163,8 @@ TEST_F(CommandTest, AFileThatLoadsNothingKeepsTheSpectrumItsNameAndRegions) {
   spec.counts[10] = 123;
   spec.display_name = "KEEP.CHN";
   spec.path = "/old/KEEP.CHN";
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 10, 20));
-  const spectrum::RoiTable regions = spec.rois;
+  ASSERT_TRUE(model::roi_insert(spec.rois, 10, 20));
+  const model::RoiTable regions = spec.rois;
   auto expect_kept = [&] {
     EXPECT_EQ(spec.channels, 1000);
     EXPECT_EQ(spec.counts[10], 123u);
@@ -175,7 +175,7 @@ TEST_F(CommandTest, AFileThatLoadsNothingKeepsTheSpectrumItsNameAndRegions) {
 
   // Text without a number, opened as ASCII: reported.
   const std::string junk = dir.write("junk.asc", "no numbers here\r\n");
-  config.spectrum_type = spectrum::type_ascii;
+  config.spectrum_type = model::type_ascii;
   keys({"alt+f", "o"});
   type(junk);
   keys({"enter"});
@@ -184,11 +184,11 @@ TEST_F(CommandTest, AFileThatLoadsNothingKeepsTheSpectrumItsNameAndRegions) {
   expect_kept();
   EXPECT_TRUE(write_enabled()) << "enabled after the first read, whatever its outcome";
   EXPECT_EQ(spectrum::last_spectrum_path(), junk);
-  EXPECT_EQ(config.spectrum_type, spectrum::type_ascii);
+  EXPECT_EQ(config.spectrum_type, model::type_ascii);
 
   // A command-line file that is not there (the start-up has reported it).
   messages.clear();
-  spectrum::load_spectrum_interactive(spectrum::type_ortec, dir.file("missing.chn"));
+  spectrum::load_spectrum_interactive(model::type_ortec, dir.file("missing.chn"));
   EXPECT_TRUE(messages.texts().empty());
   expect_kept();
   EXPECT_EQ(spectrum::last_spectrum_path(), dir.file("missing.chn"));
@@ -202,7 +202,7 @@ class WriteTest : public CommandTest {
   // also enables File/Write.
   void read_source() {
     const std::string asc = dir.write("SRC.ASC", ascii_spectrum(4096, [](int c) { return c + 1u; }));
-    spectrum::load_spectrum_interactive(spectrum::type_ascii, asc);
+    spectrum::load_spectrum_interactive(model::type_ascii, asc);
     ASSERT_EQ(spec.channels, 4096);
   }
 };
@@ -265,9 +265,9 @@ TEST_F(WriteTest, SampoFileReadsBackAsTheSpectrum) {
   keys({"enter"});
   run();
   ASSERT_EQ(read_file(dir.file("SRC.spe")).size(), 780u + 4u * 4096u);
-  spectrum::Spectrum back;
+  model::Spectrum back;
   back.path = dir.file("SRC.spe");
-  ASSERT_EQ(spectrum::read_spectrum(back, spectrum::type_sampo90), spectrum::ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(back, model::type_sampo90), spectrum::ReadStatus::read);
   EXPECT_EQ(back.channels, 4096);
   EXPECT_TRUE(std::equal(back.counts.begin(), back.counts.begin() + 4096, spec.counts.begin()));
   EXPECT_EQ(back.title, spec.title);

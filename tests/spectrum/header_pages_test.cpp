@@ -25,7 +25,7 @@ class HeaderPageTest : public CommandTest {
 TEST_F(HeaderPageTest, RealS100PageWithItsCalibrationAndTheDualOptionRedraw) {
   const std::string mca = shared_data("spectra/iaea1995/CALIB.MCA");
   KORVALIN_REQUIRE_SHARED_DATA(mca);
-  spectrum::load_spectrum_interactive(spectrum::type_s100, mca);
+  spectrum::load_spectrum_interactive(model::type_s100, mca);
   const std::int32_t start = spec.header.start_time();
   expect_shown({{24, "CALIB.MCA", true},
                 {42, "Created by NTS"},  // the title, wrapped at the last blank within 15 characters
@@ -62,11 +62,11 @@ TEST_F(HeaderPageTest, RealS100PageWithItsCalibrationAndTheDualOptionRedraw) {
 TEST_F(HeaderPageTest, RealAsciiPage) {
   const std::string asc = shared_data("spectra/iaea1995/CALIB.ASC");
   KORVALIN_REQUIRE_SHARED_DATA(asc);
-  spectrum::load_spectrum_interactive(spectrum::type_ascii, asc);
+  spectrum::load_spectrum_interactive(model::type_ascii, asc);
   // The file begins with the counts, so its first count (2000) is read as the
   // number of channels.
   ASSERT_EQ(spec.channels, 2000);
-  const auto stats = spectrum::spectrum_statistics(spec);
+  const auto stats = model::spectrum_statistics(spec);
   expect_shown({{24, "CALIB.ASC", true},
                 {42, "ASCII spectrum"},
                 {68, "CALIBRATION:"},
@@ -90,7 +90,7 @@ TEST_F(HeaderPageTest, AWideNameAndALongPageStayInsideThePanel) {
   f.byte(t + 256, static_cast<std::uint8_t>(detector.size())).text(t + 257, detector);
   f.byte(t + 320, static_cast<std::uint8_t>(sample.size())).text(t + 321, sample);
   const std::string name = "NORTHERN_FIELD_SOIL_2024.CHN";  // 28 characters: two lines
-  spectrum::load_spectrum_interactive(spectrum::type_ortec, dir.write_bytes(name, f.b));
+  spectrum::load_spectrum_interactive(model::type_ortec, dir.write_bytes(name, f.b));
   ASSERT_EQ(spec.channels, 1024);
   save_picture("header_page_long");
 

@@ -1,7 +1,7 @@
 // The Roi menu through the menus and the file dialog: saving, clearing and
 // loading the regions, the files that are not ROI files, and the ROI file read
 // together with a spectrum.
-#include "spectrum/roi_commands.h"
+#include "spectrum/commands/roi_commands.h"
 
 #include <string>
 #include <vector>
@@ -18,9 +18,9 @@ using fixture::FileBytes;
 using testing_support::read_file;
 using Strings = std::vector<std::string>;
 
-std::vector<std::pair<int, int>> regions(const spectrum::RoiTable& t) {
+std::vector<std::pair<int, int>> regions(const model::RoiTable& t) {
   std::vector<std::pair<int, int>> r;
-  for (const spectrum::RoiEntry& e : t.entries)
+  for (const model::RoiEntry& e : t.entries)
     if (e.used()) r.emplace_back(e.start, e.end);
   return r;
 }
@@ -41,7 +41,7 @@ class RoiTest : public CommandTest {
   void read_spectrum_file(const std::string& name = "EU.ASC") {
     std::string text = "4096\r\n";
     for (int c = 0; c < 4096; ++c) text += "100\r\n";
-    spectrum::load_spectrum_interactive(spectrum::type_ascii, dir.write(name, text));
+    spectrum::load_spectrum_interactive(model::type_ascii, dir.write(name, text));
     ASSERT_EQ(spec.channels, 4096);
   }
   void fresh_input() {
@@ -60,8 +60,8 @@ class RoiTest : public CommandTest {
 
 TEST_F(RoiTest, RegionsSavedClearedAndLoadedThroughTheMenus) {
   read_spectrum_file();
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 1000, 1200));
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 3000, 3100));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 1000, 1200));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 3000, 3100));
   view::draw_full_view();
   ASSERT_TRUE(marked_in_view(1000, 1200));
 
@@ -102,7 +102,7 @@ TEST_F(RoiTest, RegionsSavedClearedAndLoadedThroughTheMenus) {
 
 TEST_F(RoiTest, LoadingReplacesTheTableAsRegionInsertionDoesAndEndsTheMarking) {
   read_spectrum_file();
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 2000, 2100));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 2000, 2100));
   dir.write_bytes("EU.roi", roi_file(3, {{10, 20}, {15, 30}, {7, 7}, {500, 600}}));
   view::state().marking = {true, 40, 45, view::MarkingKind::add};
   view::state().commit_marking = true;
@@ -116,7 +116,7 @@ TEST_F(RoiTest, LoadingReplacesTheTableAsRegionInsertionDoesAndEndsTheMarking) {
 
 TEST_F(RoiTest, AFileThatIsNoRoiFileIsReportedAndCancelDoesNothing) {
   read_spectrum_file();
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 2000, 2100));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 2000, 2100));
   const auto before = regions(spec.rois);
   struct Case {
     std::string name;
@@ -161,7 +161,7 @@ TEST_F(RoiTest, TheRoiFileOfASpectrumIsReadWithItWhenTheConfigurationSaysSo) {
   read_spectrum_file();
   EXPECT_TRUE(regions(spec.rois).empty());
   config.fit_roi = true;
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 5, 50));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 5, 50));
   read_spectrum_file("OTHER.ASC");
   EXPECT_TRUE(regions(spec.rois).empty());
   EXPECT_TRUE(messages.texts().empty());

@@ -1,7 +1,7 @@
 // The selection window of TRELM libraries and Multi-ADC files and the M2D
 // parameter dialog: on their own, and inside File/Open with the header pages
 // they lead to.
-#include "spectrum/spectrum_dialogs.h"
+#include "spectrum/commands/spectrum_dialogs.h"
 
 #include <string>
 #include <vector>
@@ -109,7 +109,7 @@ TEST_F(DialogTest, SelectionWindowOffersOneLinePerRecordAndReturnsTheChosenOne) 
 
 TEST_F(DialogTest, TrelmRecordChosenInTheWindowIsReadAndItsPageShown) {
   const std::string lib = dir.write_bytes("LIB.SPL", trelm_library().b);
-  config.spectrum_type = spectrum::type_trelm;
+  config.spectrum_type = model::type_trelm;
   keys({"alt+f", "o"});
   type(lib);
   keys({"enter"});
@@ -138,7 +138,7 @@ TEST_F(DialogTest, TrelmRecordChosenInTheWindowIsReadAndItsPageShown) {
                   {218, "MIN:          3"}});
   });
   run();
-  EXPECT_EQ(spec.type, spectrum::type_trelm);
+  EXPECT_EQ(spec.type, model::type_trelm);
   EXPECT_EQ(spec.channels, 2);
   EXPECT_EQ(spec.counts[0], 3u);
   EXPECT_EQ(spec.header.tag_number(), 102);
@@ -146,7 +146,7 @@ TEST_F(DialogTest, TrelmRecordChosenInTheWindowIsReadAndItsPageShown) {
 
   // Cancel in the window of another library keeps the spectrum, its name and its page.
   const std::string other = dir.write_bytes("OTHER.SPL", trelm_library().b);
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 0, 1));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 0, 1));
   const std::vector<std::uint8_t> shown = panel();
   fresh_input();
   keys({"alt+f", "o"});
@@ -162,7 +162,7 @@ TEST_F(DialogTest, TrelmRecordChosenInTheWindowIsReadAndItsPageShown) {
 
 TEST_F(DialogTest, MultiAdcPageIsDrawnWhenReadButNotWhenPaging) {
   const std::string hpc = dir.write_bytes("RUN.HPC", multiadc_file().b);
-  config.spectrum_type = spectrum::type_multiadc;
+  config.spectrum_type = model::type_multiadc;
   keys({"alt+f", "o"});
   type(hpc);
   keys({"enter"});
@@ -212,7 +212,7 @@ TEST_F(DialogTest, M2dDialogShowsARawFilesParametersAndReadsWithTheEditedOnes) {
   FileBytes raw(8192);
   for (std::uint32_t c = 0; c < 2048; ++c) raw.u32(4 * c, c);
   const std::string path = dir.write_bytes("RAW.DAT", raw.b);
-  config.spectrum_type = spectrum::type_m2d;
+  config.spectrum_type = model::type_m2d;
   keys({"alt+f", "o"});
   type(path);
   keys({"enter"});
@@ -257,7 +257,7 @@ TEST_F(DialogTest, M2dDialogShowsARawFilesParametersAndReadsWithTheEditedOnes) {
                   {188, "MIN:          0"}});
   });
   run();
-  EXPECT_EQ(spec.type, spectrum::type_m2d);
+  EXPECT_EQ(spec.type, model::type_m2d);
   EXPECT_EQ(spec.channels, 100);
   // Each long integer c reads as the words c and 0.
   EXPECT_EQ(spec.counts[4], 2u);
@@ -273,7 +273,7 @@ TEST_F(DialogTest, M2dHeaderFileShowsItsCountersAndClockTime) {
   f.i16(142, 5).u16(144, 4).u16(148, 0);
   for (std::size_t c = 0; c < 4; ++c) f.u32(256 + 4 * c, static_cast<std::uint32_t>(10 * (c + 1)));
   const std::string path = dir.write_bytes("BEAM.DAT", f.b);
-  config.spectrum_type = spectrum::type_m2d;
+  config.spectrum_type = model::type_m2d;
   keys({"alt+f", "o"});
   type(path);
   keys({"enter"});

@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-void RecordingArea::start(spectrum::Spectrum& s, const shell::Configuration& c) {
+void RecordingArea::start(model::Spectrum& s, const config::Configuration& c) {
   SpectrumArea::start(s, c);
   log.push_back("start");
 }
@@ -92,7 +92,7 @@ int SessionTest::count(int colour, int x1, int y1, int x2, int y2) const {
 
 namespace testing_support {
 
-void start_fresh_program(const shell::Configuration& config, platform::HeadlessDisplay& display) {
+void start_fresh_program(const config::Configuration& config, platform::HeadlessDisplay& display) {
   shell::reset_program();
   shell::reset_shell_state();
   shell::reset_main_menus();

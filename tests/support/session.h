@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless_display.h"
-#include "shell/configuration.h"
+#include "config/configuration.h"
 #include "shell/spectrum_area.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +19,7 @@ namespace testing_support {
 // Records every offer of the main loop; answers as told.
 class RecordingArea : public shell::SpectrumArea {
  public:
-  void start(spectrum::Spectrum& s, const shell::Configuration& c) override;
+  void start(model::Spectrum& s, const config::Configuration& c) override;
   bool handle_spectrum_click(int x, int y) override;
   bool handle_status_click(int x, int y) override;
   int handle_character_key(unsigned char c) override;
@@ -70,6 +70,6 @@ namespace testing_support {
 
 // A freshly started program on `display` with the main menus adjusted to `config`,
 // the first-event work already done (no start screen) and a cleared screen.
-void start_fresh_program(const shell::Configuration& config, platform::HeadlessDisplay& display);
+void start_fresh_program(const config::Configuration& config, platform::HeadlessDisplay& display);
 
 }  // namespace testing_support

@@ -277,7 +277,7 @@ TEST_F(MenuTest, LeftAndRightMoveAcrossTheBarWrappingAndOpenTheNeighbour) {
 
 TEST_F(MenuTest, EscClosesANestedPulldownAloneAndAFirstLevelOneEndsTheBar) {
   use(shell::main_menu_set());
-  shell::adjust_main_menus(shell::Configuration{});
+  shell::adjust_main_menus(config::Configuration{});
   draw_menu_bar();
   display.push_key("q");
   at_this_point([&] {

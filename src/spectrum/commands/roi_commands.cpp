@@ -1,10 +1,10 @@
-#include "spectrum/roi_commands.h"
+#include "spectrum/commands/roi_commands.h"
 
 #include <string>
 
 #include "platform/paths.h"
 #include "shell/program_state.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/roi_file.h"
 #include "ui/file_dialog.h"
 #include "view/spectrum_view.h"
@@ -24,7 +24,7 @@ void save_roi_file_command(int) {
   std::string path;
   if (ui::save_file_dialog("SPECIFY ROI FILE", path, proposed_name(), save_help_topic) != 0 || path.empty()) return;
   if (save_roi_file(path, shell::program().spectrum.rois) != RoiFileStatus::done)
-    shell::report_message(shell::message_error, "Cannot write file '" + path + "'!");
+    platform::report_message(platform::message_error, "Cannot write file '" + path + "'!");
 }
 
 void load_roi_file_command(int) {
@@ -34,10 +34,10 @@ void load_roi_file_command(int) {
     case RoiFileStatus::done:
       break;
     case RoiFileStatus::cannot_open:
-      shell::report_message(shell::message_error, "Cannot open file '" + path + "'!");
+      platform::report_message(platform::message_error, "Cannot open file '" + path + "'!");
       return;
     case RoiFileStatus::not_roi_file:
-      shell::report_message(shell::message_error, "File '" + platform::file_name_of(path) + "' is not a ROI file!");
+      platform::report_message(platform::message_error, "File '" + platform::file_name_of(path) + "' is not a ROI file!");
       return;
   }
   // The marking in progress belonged to the old regions.

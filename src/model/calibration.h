@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fit {
+namespace model {
 
 struct WidthCalibration {
   double c1 = 400.0, w1 = 3.0;   // first point: channel, FWHM in channels

@@ -1,8 +1,8 @@
-#include "reports/report_commands.h"
+#include "reports/commands/report_commands.h"
 
 #include <cstdio>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace reports {
 
@@ -17,7 +17,7 @@ ReportStatus show_report_on_screen(TextReport kind, ReportInputs& in, const std:
   std::remove(temp_path.c_str());
   if (exit != nullptr) *exit = how;
   if (shown != ui::view_done) {
-    shell::report_message(shell::message_error, "Sorry, I/O error on temporary file!");
+    platform::report_message(platform::message_error, "Sorry, I/O error on temporary file!");
     return ReportStatus::io_error;
   }
   return ReportStatus::written;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qa {
+namespace model {
 
 constexpr std::int32_t preset_log_offset = 0x7FFFFFFF;  // entry not from the log book
 constexpr double match_cap = 4.0;                        // channels: largest matching tolerance

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace spectrum {
+namespace model {
 
 constexpr int roi_capacity = 100;
 constexpr std::uint16_t roi_empty = 65535;

@@ -1,9 +1,9 @@
-#include "fit/calibration.h"
+#include "model/calibration.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace fit {
+namespace model {
 
 namespace {
 class NoCorrection final : public NonlinearityCorrection {

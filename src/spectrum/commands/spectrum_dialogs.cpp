@@ -1,9 +1,9 @@
-#include "spectrum/spectrum_dialogs.h"
+#include "spectrum/commands/spectrum_dialogs.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 
 namespace spectrum {
@@ -35,7 +35,7 @@ bool x_dimension_of(const std::string& text, int& channels) {
 
 // Reports a value the M2D dialog cannot take and puts the focus on its field.
 bool refuse(ui::Dialog& d, ui::EditField* field, const std::string& text) {
-  shell::report_message(shell::message_error, text);
+  platform::report_message(platform::message_error, text);
   d.set_focus(field);
   field->select_all();
   field->draw();
@@ -46,7 +46,7 @@ bool refuse(ui::Dialog& d, ui::EditField* field, const std::string& text) {
 
 std::optional<int> choose_library_spectrum(const std::vector<std::string>& lines) {
   if (lines.empty()) {
-    shell::report_message(shell::message_warning, "The file holds no spectrum!");
+    platform::report_message(platform::message_warning, "The file holds no spectrum!");
     return std::nullopt;
   }
   ui::Dialog d(spectrum_dialog_help_topic, 10, 15, 10 + 530 - 1, 15 + 190 - 1, "KORVALIN SPECTRA");

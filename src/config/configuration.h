@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "fit/fit_settings.h"
+#include "model/calibration.h"
+#include "fit/fit_state.h"
 #include "fit/setting_file.h"
 
-namespace shell {
+namespace config {
 
 // One palette entry as a BMP colour table holds it.
 struct PaletteEntry {
@@ -69,13 +69,6 @@ struct ConfigurationRead {
   fit::SettingFileRead settings;            // what the setting sections carried
 };
 
-// The fit's program-wide settings that a configuration or setting file sets.
-struct FitState {
-  fit::FitSettings settings;
-  fit::WidthCalibration width;
-  fit::EnergyCalibration energy;
-};
-
 constexpr const char* configuration_file_name = "qelt.ini";
 
 // The configuration file to read: qelt.ini in the start-up directory, else in the
@@ -87,12 +80,12 @@ std::string find_configuration_file(const std::string& startup_dir, const std::s
 // missing file changes nothing and reports nothing. The printer port is clamped
 // to 1..4 in every case.
 ConfigurationRead read_configuration(const std::string& startup_dir, const std::string& program_dir,
-                                     Configuration& config, FitState& fit);
+                                     Configuration& config, fit::FitState& fit);
 
 // Reads `path` as the configuration file (as above, without the search).
-ConfigurationRead read_configuration_file(const std::string& path, Configuration& config, FitState& fit);
+ConfigurationRead read_configuration_file(const std::string& path, Configuration& config, fit::FitState& fit);
 
 // On/off parse of a switch value: 1 on, 0 off, -1 leave unchanged.
 int parse_switch(const std::string& value);
 
-}  // namespace shell
+}  // namespace config

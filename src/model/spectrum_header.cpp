@@ -1,10 +1,10 @@
-#include "spectrum/spectrum_header.h"
+#include "model/spectrum_header.h"
 
 #include <algorithm>
 
 #include "platform/byte_order.h"
 
-namespace spectrum {
+namespace model {
 
 namespace {
 constexpr std::size_t title_at = 10, title_width = 26;

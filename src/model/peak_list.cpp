@@ -1,9 +1,9 @@
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qa {
+namespace model {
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace platform {
 
 // Message kinds: any positive value is an error.
 enum MessageKind : int {
@@ -67,4 +67,4 @@ class MessageRecorder {
   MessageHandler previous_;
 };
 
-}  // namespace shell
+}  // namespace platform

@@ -1,11 +1,11 @@
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
 
-namespace spectrum {
+namespace model {
 
 const std::array<SpectrumType, spectrum_type_count>& spectrum_types() {
   static const std::array<SpectrumType, spectrum_type_count> table{{

@@ -1,15 +1,15 @@
-#include "spectrum/spectrum_commands.h"
+#include "spectrum/commands/spectrum_commands.h"
 
 #include <utility>
 
 #include "platform/paths.h"
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "shell/spectrum_area.h"
 #include "spectrum/read_spectrum.h"
-#include "spectrum/roi_commands.h"
-#include "spectrum/spectrum_dialogs.h"
+#include "spectrum/commands/roi_commands.h"
+#include "spectrum/commands/spectrum_dialogs.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
 #include "ui/file_dialog.h"
@@ -32,12 +32,12 @@ std::string& last_path() {
 // The current spectrum type as the Open dialog preselects it.
 int current_type() {
   const int type = shell::program().config.spectrum_type;
-  return type >= 0 && type < spectrum_type_count ? type : type_s100;
+  return type >= 0 && type < model::spectrum_type_count ? type : model::type_s100;
 }
 
 // Asks for the name of a file to write; empty when the user gave none.
 std::string ask_write_name(const char* title, const char* extension) {
-  const Spectrum& s = shell::program().spectrum;
+  const model::Spectrum& s = shell::program().spectrum;
   std::string path;
   if (ui::save_file_dialog(title, path, platform::replace_extension(s.display_name, extension), write_help_topic,
                            ui::file_option::ask_overwrite) != 0)
@@ -46,18 +46,18 @@ std::string ask_write_name(const char* title, const char* extension) {
 }
 
 void report_write_failure(const std::string& path) {
-  shell::report_message(shell::message_error, "Cannot write file '" + path + "'!");
+  platform::report_message(platform::message_error, "Cannot write file '" + path + "'!");
 }
 
 }  // namespace
 
 ReadStatus read_spectrum_interactive(int type, std::string path) {
   shell::ProgramState& p = shell::program();
-  Spectrum& s = p.spectrum;
+  model::Spectrum& s = p.spectrum;
   // What a read that loads nothing gives back: the path, name and regions of
   // the spectrum that stays in memory.
   const std::string kept_path = s.path, kept_name = s.display_name;
-  const RoiTable kept_rois = s.rois;
+  const model::RoiTable kept_rois = s.rois;
   s.path = path;
 
   ReadOptions options;
@@ -86,8 +86,8 @@ ReadStatus read_spectrum_interactive(int type, std::string path) {
   const std::string name = platform::file_name_of(path);
   switch (status) {
     case ReadStatus::not_readable: {
-      const char* type_name = spectrum_types()[static_cast<std::size_t>(type)].name;
-      shell::report_message(shell::message_error,
+      const char* type_name = model::spectrum_types()[static_cast<std::size_t>(type)].name;
+      platform::report_message(platform::message_error,
                             "File '" + name + "' holds no " + (type_name ? type_name : "M2D") + " spectrum!");
       break;
     }
@@ -106,12 +106,12 @@ const std::string& last_spectrum_path() { return last_path(); }
 void open_spectrum_command(int) {
   shell::ProgramState& p = shell::program();
   ui::GSheet kinds;
-  for (const SpectrumType& t : spectrum_types()) kinds.append(t.dialog_entry);
+  for (const model::SpectrumType& t : model::spectrum_types()) kinds.append(t.dialog_entry);
   const int type = current_type();
   // Without a spectrum path the dialog starts with the mask of the current type.
   std::string start = p.spectrum.path;
   if (start.empty()) {
-    const std::string entry = spectrum_types()[static_cast<std::size_t>(type)].dialog_entry;
+    const std::string entry = model::spectrum_types()[static_cast<std::size_t>(type)].dialog_entry;
     start = "*." + entry.substr(0, entry.find(' '));
   }
   std::string path;
@@ -131,7 +131,7 @@ void write_ascii_command(int) {
 void write_sampo_command(int) {
   const std::string path = ask_write_name("SPECIFY SAMPO FILE", ".spe");
   if (path.empty()) return;
-  const Spectrum& s = shell::program().spectrum;
+  const model::Spectrum& s = shell::program().spectrum;
   if (!write_sampo_file(path, s, s.header)) report_write_failure(path);
 }
 

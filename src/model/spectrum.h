@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/roi_table.h"
-#include "spectrum/spectrum_header.h"
+#include "model/roi_table.h"
+#include "model/spectrum_header.h"
 
-namespace spectrum {
+namespace model {
 
 constexpr int max_channels = 16384;          // size of the channel buffer (65,536 bytes)
 constexpr int default_channels = 4096;       // channel count without the dual option

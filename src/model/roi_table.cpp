@@ -1,6 +1,6 @@
-#include "spectrum/roi_table.h"
+#include "model/roi_table.h"
 
-namespace spectrum {
+namespace model {
 
 namespace {
 // Index of the first empty entry, or roi_capacity when the table is full.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace spectrum {
+namespace model {
 
 constexpr std::size_t header_size = 128;
 

@@ -1,4 +1,4 @@
-#include "shell/configuration.h"
+#include "config/configuration.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include "fit/setting_file.h"
 #include "platform/paths.h"
 #include "platform/text_lines.h"
-#include "shell/report_message.h"
-#include "spectrum/spectrum.h"
+#include "platform/report_message.h"
+#include "model/spectrum.h"
 
-namespace shell {
+namespace config {
 
 namespace {
 constexpr std::size_t config_line_width = 249;
@@ -43,12 +43,12 @@ void scan(const std::string& value, const char* format, T& target) {
 
 int spectrum_type_of(const std::string& value) {
   const std::string lower = platform::to_lower(value);
-  const auto& types = spectrum::spectrum_types();
-  for (int i = 0; i < spectrum::named_type_count; ++i) {
+  const auto& types = model::spectrum_types();
+  for (int i = 0; i < model::named_type_count; ++i) {
     const std::string name = platform::to_lower(types[i].name);
     if (lower.rfind(name, 0) == 0) return i;
   }
-  return spectrum::type_s100;
+  return model::type_s100;
 }
 
 // The system's text of an error without a final line break.
@@ -79,7 +79,7 @@ struct Reader {
     const std::string path = platform::trim_right(value);
     if (path.size() <= 1) return;
     if (!platform::file_exists(path)) {
-      report_message(message_warning, path + " is not found!", message_help_topic);
+      platform::report_message(platform::message_warning, path + " is not found!", platform::message_help_topic);
       setting_path.clear();
       return;
     }
@@ -201,7 +201,7 @@ std::string find_configuration_file(const std::string& startup_dir, const std::s
   return platform::find_program_file(program_dir, configuration_file_name);
 }
 
-ConfigurationRead read_configuration_file(const std::string& path, Configuration& config, FitState& fit) {
+ConfigurationRead read_configuration_file(const std::string& path, Configuration& config, fit::FitState& fit) {
   ConfigurationRead result;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return result;
@@ -233,7 +233,7 @@ ConfigurationRead read_configuration_file(const std::string& path, Configuration
 }
 
 ConfigurationRead read_configuration(const std::string& startup_dir, const std::string& program_dir,
-                                     Configuration& config, FitState& fit) {
+                                     Configuration& config, fit::FitState& fit) {
   const std::string path = find_configuration_file(startup_dir, program_dir);
   if (path.empty()) {
     config.printer_port = std::clamp(config.printer_port, 1, 4);
@@ -242,4 +242,4 @@ ConfigurationRead read_configuration(const std::string& startup_dir, const std::
   return read_configuration_file(path, config, fit);
 }
 
-}  // namespace shell
+}  // namespace config

@@ -1,10 +1,10 @@
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 #include <cstdio>
 
 #include "platform/console.h"
 
-namespace shell {
+namespace platform {
 
 namespace {
 MessageHandler& installed_handler() {
@@ -61,4 +61,4 @@ std::vector<std::string> MessageRecorder::texts() const {
   return out;
 }
 
-}  // namespace shell
+}  // namespace platform
