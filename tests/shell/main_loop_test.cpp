@@ -11,7 +11,7 @@
 #include "shell/program_state.h"
 #include "platform/report_message.h"
 #include "shell/start_screen.h"
-#include "support/session.h"
+#include "support/ui/session.h"
 #include "ui/help.h"
 #include "ui/menu_set.h"
 

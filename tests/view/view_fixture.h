@@ -15,7 +15,7 @@
 #include "platform/input.h"
 #include "platform/scan_codes.h"
 #include "config/configuration.h"
-#include "support/session.h"
+#include "support/ui/session.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/program_state.h"

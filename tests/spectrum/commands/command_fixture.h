@@ -23,7 +23,7 @@
 #include "shell/program_state.h"
 #include "platform/report_message.h"
 #include "spectrum/commands/spectrum_commands.h"
-#include "support/session.h"
+#include "support/ui/session.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialog.h"
 #include "ui/menu_engine.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "fixture_bytes.h"
-#include "library_fixtures.h"
+#include "spectrum/commands/command_fixture.h"
+#include "spectrum/fixture_bytes.h"
+#include "spectrum/library_fixtures.h"
 #include "spectrum/read_common.h"
 #include "ui/list_box.h"
 

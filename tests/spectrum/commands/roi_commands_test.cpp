@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "fixture_bytes.h"
+#include "spectrum/commands/command_fixture.h"
+#include "spectrum/fixture_bytes.h"
 #include "spectrum/roi_file.h"
 #include "view/view_drawing.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
+#include "spectrum/commands/command_fixture.h"
 #include "spectrum/read_spectrum.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command_fixture.h"
-#include "fixture_bytes.h"
+#include "spectrum/commands/command_fixture.h"
+#include "spectrum/fixture_bytes.h"
 #include "spectrum/header_text.h"
 
 namespace command_testing {

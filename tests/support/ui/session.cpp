@@ -1,4 +1,4 @@
-#include "support/session.h"
+#include "support/ui/session.h"
 
 #include "platform/input.h"
 #include "platform/paths.h"

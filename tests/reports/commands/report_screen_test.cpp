@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "report_fixture.h"
+#include "reports/report_fixture.h"
 #include "platform/report_message.h"
 #include "ui/ui_fixture.h"
 
