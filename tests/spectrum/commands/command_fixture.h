@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "platform/bitmap_font.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_display.h"
@@ -50,20 +51,14 @@ class CommandTest : public ::testing::Test {
     here_ = platform::current_directory();
     platform::change_directory(dir.path().string());
     testing_support::start_fresh_program(config, display);
-    ui::reset_ui_state();
-    ui::reset_file_dialog_state();
     view::install_view();
     shell::spectrum_area().start(spec, config);
     spectrum::wire_file_menus();
-    spectrum::reset_file_commands();
   }
   void TearDown() override {
     view::state().spectrum = nullptr;
     view::state().energy = nullptr;
-    shell::set_spectrum_area(nullptr);
-    ui::reset_menus(nullptr);
-    ui::reset_ui_state();
-    platform::attach_display(nullptr);
+    app::reset_run_state();
     platform::change_directory(here_);
   }
 

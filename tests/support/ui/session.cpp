@@ -1,5 +1,6 @@
 #include "support/ui/session.h"
 
+#include "app/run_state.h"
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "shell/main_loop.h"
@@ -51,14 +52,8 @@ void RecordingArea::redraw() {
 
 void SessionTest::SetUp() {
   saved_cwd = platform::current_directory();
-  shell::reset_program();
-  shell::reset_shell_state();
-  shell::reset_main_menus();
-  shell::reset_module_menus();
+  app::reset_run_state();
   ui::reset_menus(&shell::main_menu_set());
-  ui::reset_help();
-  ui::set_help_viewer(nullptr);
-  shell::set_spectrum_loader(nullptr);
   shell::set_spectrum_area(&area);
   shell::StartupState& s = shell::program().startup;
   s.startup_directory = dir.path().string();
@@ -93,9 +88,7 @@ int SessionTest::count(int colour, int x1, int y1, int x2, int y2) const {
 namespace testing_support {
 
 void start_fresh_program(const config::Configuration& config, platform::HeadlessDisplay& display) {
-  shell::reset_program();
-  shell::reset_shell_state();
-  shell::reset_main_menus();
+  app::reset_run_state();
   ui::reset_menus(&shell::main_menu_set());
   shell::adjust_main_menus(config);
   shell::shell_state().first_event = 0;
