@@ -64,7 +64,7 @@ void AutoFit(benchmark::State& state, const char* relative, int type, int tries)
   const model::WidthCalibration width;
   fit::RegionOptions options;
   options.tries = tries;
-  options.auto_mode = true;
+  options.mode = fit::RegionMode::automatic;
   int regions = 0, peaks = 0;
   for (auto _ : state) {
     model::EnergyCalibration energy;
@@ -73,7 +73,7 @@ void AutoFit(benchmark::State& state, const char* relative, int type, int tries)
     (void)log.open(std::make_unique<MemoryLog>(), "bench.log", 0, list);
     fit::FitEnvironment env{s, settings, width, energy, list, log};
     fit::DriverState driver;
-    fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options);
+    benchmark::DoNotOptimize(fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options));
     regions = driver.regions_stored;
     peaks = list.count();
     benchmark::DoNotOptimize(peaks);

@@ -91,10 +91,14 @@ struct RegionLine {
   int il, ir;
   double chi2r, chi2_limit;
   std::vector<PeakLine> peaks;
+  int attempts = 0;        // fit attempts of the region (0: integrated, not fitted)
+  std::string exit;        // the minimiser's exit in the kept attempt ("none" when integrated)
 };
 
-RegionLine region_line(const fit::RegionBlock& b, const model::EnergyCalibration& energy, int half_offset) {
-  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}};
+RegionLine region_line(const fit::RegionBlock& b, const fit::FitSummary& summary,
+                       const model::EnergyCalibration& energy, int half_offset) {
+  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}, summary.attempts,
+               summary.attempts > 0 ? fit::minimise_exit_name(summary.exit) : "none"};
   for (const fit::PeakResult& p : b.peaks) {
     const model::EnergyValue e = model::energy_of(energy, p.position - half_offset, p.sigma_position);
     r.peaks.push_back({p.position, p.sigma_position, e.exists, e.energy, e.sigma, p.fwhm, p.sigma_fwhm, p.amplitude,
@@ -103,7 +107,7 @@ RegionLine region_line(const fit::RegionBlock& b, const model::EnergyCalibration
   return r;
 }
 
-nlohmann::json result_json(const model::Spectrum& s, const std::vector<RegionLine>& regions) {
+nlohmann::json result_json(const model::Spectrum& s, const std::vector<RegionLine>& regions, double fit_seconds) {
   using nlohmann::json;
   json list = json::array();
   for (const RegionLine& r : regions) {
@@ -118,10 +122,18 @@ nlohmann::json result_json(const model::Spectrum& s, const std::vector<RegionLin
                        {"amplitude", p.amplitude},
                        {"area", p.area},
                        {"area_unc", p.area_sigma}});
-    list.push_back({{"il", r.il}, {"ir", r.ir}, {"chi2r", r.chi2r}, {"chi2_limit", r.chi2_limit}, {"peaks", peaks}});
+    list.push_back({{"il", r.il},
+                    {"ir", r.ir},
+                    {"chi2r", r.chi2r},
+                    {"chi2_limit", r.chi2_limit},
+                    {"attempts", r.attempts},
+                    {"exit", r.exit},
+                    {"peaks", peaks}});
   }
+  // `seconds` is the spectrum's live time; `fit_seconds` the processor time of the fit.
   const double seconds = s.has_header ? s.header.live_time_cs() / 100.0 : 0.0;
-  return json{{"spectrum", s.display_name}, {"channels", s.channels}, {"seconds", seconds}, {"regions", list}};
+  return json{{"spectrum", s.display_name}, {"channels", s.channels},   {"seconds", seconds},
+              {"fit_seconds", fit_seconds}, {"regions", list}};
 }
 
 void print_table(const model::Spectrum& s, const model::EnergyCalibration& energy, const model::WidthCalibration& width,
@@ -265,18 +277,19 @@ int run_fit(const FitOptions& o) {
   fit::RegionOptions options;
   options.tries = o.tries.value_or(config.fit_try);
   options.fix = o.fix || config.fit_fix;
-  options.auto_mode = o.auto_mode || o.roi;
-  options.roi = o.roi;
-  options.integrate = o.integrate;
+  options.mode = fit::region_mode(o.auto_mode || o.roi, o.roi, o.integrate);
   const double fwhm = fit::region_fwhm(fit_state.width, std::max(il, 2));
-  fit::fit_region_command(env, state, il, ir, fwhm, options);
+  const std::clock_t fit_started = std::clock();
+  (void)fit::fit_region_command(env, state, il, ir, fwhm, options);
+  const double fit_seconds = static_cast<double>(std::clock() - fit_started) / CLOCKS_PER_SEC;
 
   // The regions of this run still active in the log book, in channel order.
   std::vector<RegionLine> lines;
   const auto is_active = [&](std::int32_t offset) { return log.find_region(offset) >= 0; };
   for (const fit::StoredRegion& r : stored) {
-    if (is_active(r.offset)) lines.push_back(region_line(r.block, fit_state.energy, 0));
-    if (r.paired && is_active(r.second_offset)) lines.push_back(region_line(r.second, fit_state.energy, s.channels));
+    if (is_active(r.offset)) lines.push_back(region_line(r.block, r.summary, fit_state.energy, 0));
+    if (r.paired && is_active(r.second_offset))
+      lines.push_back(region_line(r.second, r.summary, fit_state.energy, s.channels));
   }
   std::stable_sort(lines.begin(), lines.end(), [](const RegionLine& a, const RegionLine& b) { return a.il < b.il; });
 
@@ -307,9 +320,9 @@ int run_fit(const FitOptions& o) {
 
   const fit::LogStatus closed = log.close(false, peaks);
   if (o.json)
-    std::printf("%s\n", result_json(s, lines).dump(2).c_str());
+    std::printf("%s\n", result_json(s, lines, fit_seconds).dump(2).c_str());
   else
-    print_table(s, fit_state.energy, fit_state.width, lines, state, options.auto_mode && !o.roi);
+    print_table(s, fit_state.energy, fit_state.width, lines, state, options.mode == fit::RegionMode::automatic);
   if (closed != fit::LogStatus::ok && !o.log.empty()) {
     error(fit::log_status_message(closed, log_path));
     return 1;

@@ -105,7 +105,7 @@ MinimiseLimits minimise_limits(const FitSettings& settings) {
   return {settings.f_min, settings.epsilon, settings.max_iterations};
 }
 
-MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
+MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
   RegionObjective objective(ws);
   return minimise(objective, ws.state, limits, progress);
 }

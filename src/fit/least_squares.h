@@ -63,6 +63,6 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
 MinimiseLimits minimise_limits(const FitSettings& settings);
 
 // One minimisation of the prepared attempt (see begin_attempt).
-MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
+MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

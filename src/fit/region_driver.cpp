@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,7 @@ struct Attempt {
   FitWorkspace ws;
   FitStatistics stats;
   std::vector<RegionPeak> peaks;
+  MinimiseExit exit = MinimiseExit::converged;  // how its minimisation ended
 };
 
 // One fit in progress: its environment, its copy of the settings and the half
@@ -80,16 +82,28 @@ struct FitContext {
 
 int last_channel(const model::Spectrum& s) { return s.channels - 1; }
 
-// A message of the driver: shown unless in a ROI run (or when shown in any case).
-void tell(FitContext& c, int kind, const std::string& text, bool also_in_roi = false) {
-  c.state.last_message = text;
-  if (!c.state.options.roi || also_in_roi) platform::report_message(kind, text);
+// The one place where a step's outcome is recorded and told: the outcome and its
+// message go into the state, and the message is shown when `show` says so.
+FitOutcome conclude(DriverState& st, FitOutcome outcome, bool show, LogStatus log_status = LogStatus::ok,
+                    const std::string& log_path = {}) {
+  st.last_outcome = outcome;
+  st.last_message = fit_outcome_message(outcome, log_status, log_path);
+  if (show && !st.last_message.empty()) platform::report_message(platform::message_error, st.last_message);
+  return outcome;
 }
 
-bool fail(FitContext& c, const char* text, bool also_in_roi = false) {
-  if (text) tell(c, platform::message_error, text, also_in_roi);
-  c.state.failed = true;
-  c.state.fitted = false;
+// A step that stored nothing: the flags of a failed fit, and the outcome.
+FitOutcome refuse(DriverState& st, FitOutcome outcome, bool show, LogStatus log_status = LogStatus::ok,
+                  const std::string& log_path = {}) {
+  st.failed = true;
+  st.fitted = false;
+  return conclude(st, outcome, show, log_status, log_path);
+}
+
+// A failed fit of a region: shown unless in a ROI run, which goes on quietly to
+// its next region (a skipped region is shown in any case).
+bool fail(FitContext& c, FitOutcome outcome, bool also_in_roi = false) {
+  (void)refuse(c.state, outcome, !uses_rois(c.state.options.mode) || also_in_roi);
   return false;
 }
 
@@ -289,7 +303,7 @@ void evaluate_final(FitWorkspace& ws) {
 // The attempts of a region. On success `out` holds the accepted attempt and
 // `attempts` the number made.
 bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, int& attempts) {
-  const bool auto_mode = c.state.options.auto_mode;
+  const bool auto_mode = runs_on(c.state.options.mode);
   const int tries = single_attempt ? 1 : std::max(c.state.options.tries, 1);
   const MinimiseLimits limits = minimise_limits(c.settings);
   BackgroundShape shape;
@@ -316,15 +330,15 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
         continue;
       }
       if (status == StartStatus::too_few_channels) {
-        if ((g.fix && !auto_mode) || !widen(c, g)) return fail(c, "Region is too short");
+        if ((g.fix && !auto_mode) || !widen(c, g)) return fail(c, FitOutcome::too_short);
         continue;
       }
       if (status == StartStatus::bad_shape)
-        return fail(c, "Cannot fit: the width, B0 or an edge ratio of the settings is not above 0!");
-      return fail(c, "Internal error 'frstart'");
+        return fail(c, FitOutcome::bad_settings);
+      return fail(c, FitOutcome::start_failed);
     }
 
-    (void)minimise(ws, limits, c.env.progress);
+    current.exit = minimise(ws, limits, c.env.progress).exit;
     evaluate_final(ws);
     current.stats = fit_statistics(ws, c.settings);
     current.il = g.il;
@@ -404,16 +418,16 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
   g.fix = fix;
   g.il = std::max(st.il, lowest_start_channel);
   g.ir = st.ir;
-  if (g.ir - g.il <= st.background_length) return fail(c, "Num. of channnels < 2*FWHM");
+  if (g.ir - g.il <= st.background_length) return fail(c, FitOutcome::channels_below_background);
   if (!st.left_fixed) st.fwhm = region_fwhm(c.env.width, g.il);
   g.fwhm = st.fwhm;
   g.hw = window_width(g.fwhm);
   g.ir = std::min(g.ir, c.last);
-  if (g.ir <= g.il) return fail(c, "IL >= IR");
+  if (g.ir <= g.il) return fail(c, FitOutcome::empty_region);
 
   if (!fix && g.il <= trimming_zone) {
     const TrimmedRegion t = trim_empty_edges(c.counts, g.il, g.ir, g.hw);
-    if (t.il >= t.ir) return fail(c, "Region skipped, mostly zeroes", true);
+    if (t.il >= t.ir) return fail(c, FitOutcome::mostly_zeroes, true);
     const bool moved = t.il != g.il;
     g.il = t.il;
     g.ir = t.ir;
@@ -429,7 +443,7 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
     g.reach = static_cast<int>(2.0 * g.fwhm * (c.settings.max_c + c.settings.b0));
   }
 
-  if (!find_peaks(c, g)) return fail(c, "No (more) peaks found");
+  if (!find_peaks(c, g)) return fail(c, FitOutcome::no_peaks);
 
   g.fwhm = st.fwhm = region_fwhm(c.env.width, 0.5 * (g.il + g.ir));
   g.hw = window_width(g.fwhm);
@@ -475,12 +489,12 @@ bool fit_second_half(FitContext& first, const Region& g1, Attempt& result) {
     p.origin = PeakOrigin::fitted;
   }
   int attempts = 0;
-  const bool failed = first.state.failed, fitted = first.state.fitted;
-  const std::string message = first.state.last_message;
+  const DriverState kept = first.state;
   const bool ok = run_attempts(second, g, true, result, attempts);
-  first.state.failed = failed;
-  first.state.fitted = fitted;
-  first.state.last_message = message;
+  first.state.failed = kept.failed;
+  first.state.fitted = kept.fitted;
+  first.state.last_outcome = kept.last_outcome;
+  first.state.last_message = kept.last_message;
   return ok;
 }
 
@@ -519,13 +533,20 @@ const model::Spectrum& first_half(const model::Spectrum& s, model::Spectrum& cop
 
 }  // namespace
 
+RegionMode region_mode(bool auto_box, bool roi_box, bool integrate_box) {
+  if (integrate_box) return RegionMode::integrate;
+  if (roi_box) return auto_box ? RegionMode::roi_all : RegionMode::roi;
+  return auto_box ? RegionMode::automatic : RegionMode::single;
+}
+
 double region_fwhm(const model::WidthCalibration& width, double channel) {
   return std::max(fwhm_at(width, channel), min_region_fwhm);
 }
 
 int window_width(double fwhm) { return static_cast<int>(std::lround(fwhm + 0.5)); }
 
-bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
+FitOutcome fit_and_store_region(FitEnvironment& env, DriverState& state) {
+  const std::clock_t started = std::clock();
   model::Spectrum copy;
   const model::Spectrum& half = first_half(env.spectrum, copy);
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
@@ -534,11 +555,13 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
   int attempts = 0;
   if (!fit_region(c, g, result, attempts)) {
     give_back_all(c);
-    return false;
+    return state.last_outcome;
   }
 
   StoredRegion stored;
   stored.block = block_of(c, result, attempts, 0);
+  stored.summary.attempts = attempts;
+  stored.summary.exit = result.exit;
   LogStatus status = LogStatus::ok;
   Attempt second;
   if (env.spectrum.dual && fit_second_half(c, g, second)) {
@@ -552,31 +575,27 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
   }
   if (status != LogStatus::ok) {
     give_back_all(c);
-    state.failed = true;
-    state.fitted = false;
-    const std::string text = log_status_message(status, env.log.path());
-    state.last_message = text;
-    platform::report_message(platform::message_error, text);
-    return false;
+    return refuse(state, FitOutcome::log_failed, true, status, env.log.path());
   }
   c.taken.clear();
+  stored.summary.cpu_seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
   after_store(env, state, stored);
-  return true;
+  return conclude(state, FitOutcome::stored, false);
 }
 
-bool advance_region(FitEnvironment& env, DriverState& state) {
-  if (!state.advance_allowed) return false;
-  if (state.options.roi) {
+FitOutcome advance_region(FitEnvironment& env, DriverState& state) {
+  if (!state.advance_allowed) return FitOutcome::nothing_to_advance;
+  if (uses_rois(state.options.mode)) {
     if (state.roi_index >= 0 && state.roi_index < model::roi_capacity)
       state.il = env.spectrum.rois.entries[static_cast<std::size_t>(state.roi_index)].end + 2;
     return fit_roi_list(env, state);
   }
-  if (!state.has_region) return false;
+  if (!state.has_region) return FitOutcome::nothing_to_advance;
   state.options.fix = false;
   const int previous_il = state.current.block.region.il;
   int il = state.last_ir - state.hw + 1;
   il = std::max(il, static_cast<int>(std::ceil(state.last_peak + 2.0 * state.hw)));
-  if (il <= previous_il) return false;
+  if (il <= previous_il) return FitOutcome::nothing_to_advance;
   state.il = il;
   state.ir = last_channel(env.spectrum);
   state.left_fixed = false;
@@ -585,30 +604,24 @@ bool advance_region(FitEnvironment& env, DriverState& state) {
   return fit_and_store_region(env, state);
 }
 
-bool fit_roi_list(FitEnvironment& env, DriverState& state) {
+FitOutcome fit_roi_list(FitEnvironment& env, DriverState& state) {
   const model::RoiTable& table = env.spectrum.rois;
   const int last = last_channel(env.spectrum);
   int count = 0;
   while (count < model::roi_capacity && table.entries[static_cast<std::size_t>(count)].used() &&
          table.entries[static_cast<std::size_t>(count)].start < last)
     ++count;
-  const auto say = [&](const char* text) {
-    state.last_message = text;
-    platform::report_message(platform::message_error, text);
-  };
   if (count == 0) {
     state.roi_running = false;
     state.advance_allowed = false;
-    say("No ROI found!");
-    return false;
+    return conclude(state, FitOutcome::no_roi, true);
   }
   int index = 0;
   while (index < count && table.entries[static_cast<std::size_t>(index)].end < state.il - 1) ++index;
   if (index == count) {
     state.roi_running = false;
     state.advance_allowed = false;
-    say("No more ROI found!");
-    return false;
+    return conclude(state, FitOutcome::no_more_roi, true);
   }
   const model::RoiEntry roi = table.entries[static_cast<std::size_t>(index)];
   state.roi_running = true;
@@ -619,7 +632,7 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
   bool any = false;
   for (;;) {
     state.left_fixed = true;
-    if (!fit_and_store_region(env, state)) break;
+    if (fit_and_store_region(env, state) != FitOutcome::stored) break;
     any = true;
     const int next = state.last_ir - state.hw + 1;
     if (next <= state.il || next >= roi.end) break;
@@ -629,26 +642,21 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
   state.left_fixed = false;
   state.advance_allowed = true;
   state.roi_index = index;
-  if (!any) say("No peaks found!");
-  return any;
+  // The outcome of the region fit that ended the ROI stays in the state.
+  if (!any) return conclude(state, FitOutcome::no_roi_peaks, true);
+  return FitOutcome::stored;
 }
 
-bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
+FitOutcome integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
+  const std::clock_t started = std::clock();
   model::Spectrum copy;
   const model::Spectrum& half = first_half(env.spectrum, copy);
-  const auto refuse = [&](const char* text) {
-    state.last_message = text;
-    state.failed = true;
-    state.fitted = false;
-    platform::report_message(platform::message_error, text);
-    return false;
-  };
   il = std::max(il, 0);
   ir = std::min(ir, last_channel(half));
   PeakIntegral integral;
   const IntegrationStatus status = integrate_counts(half, il, ir, integral);
-  if (status == IntegrationStatus::too_short) return refuse("Region is too short");
-  if (status == IntegrationStatus::no_net) return refuse("No net counts above the background!");
+  if (status == IntegrationStatus::too_short) return refuse(state, FitOutcome::too_short, true);
+  if (status == IntegrationStatus::no_net) return refuse(state, FitOutcome::no_net_counts, true);
 
   StoredRegion stored;
   stored.block = integral_block(integral, il, ir, env.energy);
@@ -664,44 +672,44 @@ bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
   } else {
     log_status = env.log.append_region(stored.block, env.peaks, &stored.offset);
   }
-  if (log_status != LogStatus::ok) return refuse(log_status_message(log_status, env.log.path()).c_str());
+  if (log_status != LogStatus::ok) return refuse(state, FitOutcome::log_failed, true, log_status, env.log.path());
   state.failed = false;
   state.fitted = true;
   state.hw = window_width(integral.fwhm);
+  stored.summary.cpu_seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
   after_store(env, state, stored);
-  return true;
+  return conclude(state, FitOutcome::stored, false);
 }
 
-void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
-                        const RegionOptions& options) {
-  if (options.integrate) {
+FitOutcome fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
+                              const RegionOptions& options) {
+  if (options.mode == RegionMode::integrate) {
     state.options = options;
-    (void)integrate_peak(env, state, il, ir);
-    return;
+    return integrate_peak(env, state, il, ir);
   }
-  if (options.roi && state.roi_running && state.advance_allowed) {
+  if (uses_rois(options.mode) && state.roi_running && state.advance_allowed) {
     platform::report_message(platform::message_information, "ROI switch is ON!");
     state.last_message = "ROI switch is ON!";
-    (void)advance_region(env, state);
-    return;
+    return advance_region(env, state);
   }
   state.options = options;
   state.roi_running = false;
   state.il = il;
-  state.ir = options.auto_mode ? last_channel(env.spectrum) : ir;
+  state.ir = runs_on(options.mode) ? last_channel(env.spectrum) : ir;
   state.fwhm = fwhm > 0.0 ? fwhm : region_fwhm(env.width, std::max(il, 0));
   state.hw = window_width(state.fwhm);
   state.failed = true;
   state.fitted = false;
   state.left_fixed = true;
 
-  bool ok = options.roi ? fit_roi_list(env, state) : fit_and_store_region(env, state);
-  if (!options.auto_mode) return;
+  FitOutcome outcome = uses_rois(options.mode) ? fit_roi_list(env, state) : fit_and_store_region(env, state);
+  if (!runs_on(options.mode)) return outcome;
   for (;;) {
-    if (options.roi ? !state.advance_allowed : !ok) break;
+    if (uses_rois(options.mode) ? !state.advance_allowed : outcome != FitOutcome::stored) break;
     if (env.stop_requested && env.stop_requested()) break;
-    ok = advance_region(env, state);
+    outcome = advance_region(env, state);
   }
+  return outcome;
 }
 
 }  // namespace fit

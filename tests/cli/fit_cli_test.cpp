@@ -48,9 +48,17 @@ TEST(CliFit, AutoPrintsTheFitResultJsonWithEveryPeak) {
   EXPECT_EQ(j["spectrum"], "test.asc");
   EXPECT_EQ(j["channels"], 1024);
   ASSERT_TRUE(j["seconds"].is_number());
+  ASSERT_TRUE(j["fit_seconds"].is_number());
+  EXPECT_GE(j["fit_seconds"].get<double>(), 0.0);
   std::vector<json> peaks;
   for (const json& region : j["regions"]) {
-    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "peaks"}) EXPECT_TRUE(region.contains(key)) << key;
+    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "attempts", "exit", "peaks"})
+      EXPECT_TRUE(region.contains(key)) << key;
+    EXPECT_GE(region["attempts"].get<int>(), 1);
+    EXPECT_LE(region["attempts"].get<int>(), 4);  // --try 3, and one more after a merge
+    EXPECT_TRUE(region["exit"] == "converged" || region["exit"] == "below_minimum" || region["exit"] == "no_descent" ||
+                region["exit"] == "step_back")
+        << region["exit"];
     EXPECT_LE(region["chi2r"].get<double>(), region["chi2_limit"].get<double>());
     for (const json& p : region["peaks"]) {
       EXPECT_EQ(p.size(), 9u);
@@ -109,6 +117,8 @@ TEST(CliFit, IntegratesOnePeak) {
   const json j = json::parse(r.out);
   ASSERT_EQ(j["regions"].size(), 1u);
   ASSERT_EQ(j["regions"][0]["peaks"].size(), 1u);
+  EXPECT_EQ(j["regions"][0]["attempts"], 0);  // integrated, not fitted
+  EXPECT_EQ(j["regions"][0]["exit"], "none");
   const json& p = j["regions"][0]["peaks"][0];
   EXPECT_NEAR(p["position"].get<double>(), 500.0, 0.2);
   EXPECT_NEAR(p["area"].get<double>(), 12000.0, 4.0 * p["area_unc"].get<double>());

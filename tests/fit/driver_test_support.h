@@ -103,10 +103,11 @@ struct FitRig {
                    spectrum.dual ? spectrum.channels : 0, peaks);
   }
 
-  // Fits il..ir (counted from 0) as the Fit command does.
+  // Fits il..ir (counted from 0) as the Fit command does; the outcome is kept.
   void fit(int il, int ir, const fit::RegionOptions& options) {
-    fit::fit_region_command(env, state, il, ir, fit::region_fwhm(width, il), options);
+    outcome = fit::fit_region_command(env, state, il, ir, fit::region_fwhm(width, il), options);
   }
+  fit::FitOutcome outcome = fit::FitOutcome::nothing_to_advance;
 
   // The active regions of the log book, in channel order.
   std::vector<fit::RegionBlock> regions() {
@@ -131,7 +132,7 @@ struct FitRig {
 inline fit::RegionOptions options(int tries, bool auto_mode = false, bool fix = false) {
   fit::RegionOptions o;
   o.tries = tries;
-  o.auto_mode = auto_mode;
+  o.mode = auto_mode ? fit::RegionMode::automatic : fit::RegionMode::single;
   o.fix = fix;
   return o;
 }

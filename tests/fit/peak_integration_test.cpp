@@ -83,8 +83,8 @@ TEST(IntegratePeak, StoresOneRegionWithOnePeakThroughTheLogBook) {
   rig.energy.mode = model::energy_fixed;
   model::set_energy_points(rig.energy);
   fit::RegionOptions o;
-  o.integrate = true;
-  fit::fit_region_command(rig.env, rig.state, 480, 521, 4.0, o);
+  o.mode = fit::RegionMode::integrate;
+  EXPECT_EQ(fit::fit_region_command(rig.env, rig.state, 480, 521, 4.0, o), fit::FitOutcome::stored);
   EXPECT_TRUE(rec.texts().empty());
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 1u);
@@ -101,7 +101,7 @@ TEST(IntegratePeak, StoresOneRegionWithOnePeakThroughTheLogBook) {
   EXPECT_TRUE(rig.state.fitted);
   EXPECT_TRUE(rig.state.advance_allowed);
 
-  fit::fit_region_command(rig.env, rig.state, 480, 484, 4.0, o);
+  (void)fit::fit_region_command(rig.env, rig.state, 480, 484, 4.0, o);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Region is too short"});
   EXPECT_EQ(rig.regions().size(), 1u);
   EXPECT_TRUE(rig.state.failed);

@@ -61,6 +61,7 @@ TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
   FitRig rig(make_spectrum(single_peak(500.0, 20000.0), 12), 3.0);
   rig.fit(440, 560, options(1));
   ASSERT_TRUE(rig.state.fitted);
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::stored);
   const int m = rig.state.background_length;
   ASSERT_EQ(m, 2 * fit::window_width(3.0));
   const std::size_t log_size = rig.bytes->size();
@@ -68,6 +69,8 @@ TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
 
   rig.fit(495, 495 + m, options(1));  // IR - IL = m: refused
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Num. of channnels < 2*FWHM"});
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::channels_below_background);
+  EXPECT_EQ(rig.state.last_outcome, fit::FitOutcome::channels_below_background);
   EXPECT_TRUE(rig.state.failed);
   EXPECT_FALSE(rig.state.fitted);
   EXPECT_EQ(rig.bytes->size(), log_size);
@@ -76,6 +79,8 @@ TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
   rec.clear();
   rig.fit(100, 100 + m + 1, options(1));  // one channel more passes that check and searches
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No (more) peaks found"});
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::no_peaks);
+  EXPECT_EQ(rig.state.last_message, "No (more) peaks found");
 }
 
 TEST(RegionDriver, SkipsAnEmptyRegionAtTheSpectrumStartInEveryMode) {
@@ -88,6 +93,7 @@ TEST(RegionDriver, SkipsAnEmptyRegionAtTheSpectrumStartInEveryMode) {
     FitRig rig(make_spectrum(spec, 1), 3.0);
     rig.fit(0, 400, options(1));
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"Region skipped, mostly zeroes"});
+    EXPECT_EQ(rig.outcome, fit::FitOutcome::mostly_zeroes);
     EXPECT_TRUE(rig.state.failed);
     EXPECT_TRUE(rig.regions().empty());
   }
@@ -97,7 +103,7 @@ TEST(RegionDriver, SkipsAnEmptyRegionAtTheSpectrumStartInEveryMode) {
     FitRig rig(make_spectrum(spec, 1), 3.0);
     ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 5, 300));
     fit::RegionOptions o = options(1);
-    o.roi = true;
+    o.mode = fit::RegionMode::roi;
     rig.fit(0, 0, o);
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Region skipped, mostly zeroes", "No peaks found!"}));
   }
@@ -385,11 +391,11 @@ TEST(RegionDriver, AutoStopsBetweenRegionsWhenAStopIsRequested) {
 TEST(RegionDriver, AdvanceFitsTheNextRegionRightOfTheLastOne) {
   const SpectrumSpec spec = many_peaks();
   FitRig rig(make_spectrum(spec, 32), spec.fwhm);
-  EXPECT_FALSE(fit::advance_region(rig.env, rig.state));  // nothing fitted yet
+  EXPECT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::nothing_to_advance);  // nothing fitted yet
   rig.fit(90, 150, options(1));
   ASSERT_EQ(rig.regions().size(), 1u);
   const int first_ir = rig.regions()[0].region.ir;
-  ASSERT_TRUE(fit::advance_region(rig.env, rig.state));
+  ASSERT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::stored);
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_GE(regions[1].region.il, first_ir - rig.state.hw);
@@ -403,7 +409,7 @@ TEST(RegionDriver, FitsTheRegionsOfInterestOneAfterAnother) {
   {
     FitRig rig(make_spectrum(spec, 33), spec.fwhm);
     fit::RegionOptions o = options(1);
-    o.roi = true;
+    o.mode = fit::RegionMode::roi;
     rig.fit(0, 0, o);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"No ROI found!"});
   }
@@ -412,19 +418,19 @@ TEST(RegionDriver, FitsTheRegionsOfInterestOneAfterAnother) {
   ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 480, 540));
   ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 1300, 1370));
   fit::RegionOptions o = options(1);
-  o.roi = true;
+  o.mode = fit::RegionMode::roi;
   rig.fit(0, 0, o);  // the first ROI
   ASSERT_EQ(rig.regions().size(), 1u);
   EXPECT_GE(rig.regions()[0].region.il, 480);
   EXPECT_TRUE(rig.state.advance_allowed);
-  ASSERT_TRUE(fit::advance_region(rig.env, rig.state));  // the second
+  ASSERT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::stored);  // the second
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_GE(regions[1].region.il, 1300);
   EXPECT_LE(regions[1].region.ir, 1370);
   ASSERT_EQ(regions[1].peaks.size(), 1u);
   EXPECT_NEAR(regions[1].peaks[0].position, 1333.3, 0.5);
-  EXPECT_FALSE(fit::advance_region(rig.env, rig.state));  // no third
+  EXPECT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::no_more_roi);  // no third
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No more ROI found!"});
   EXPECT_FALSE(rig.state.advance_allowed);
 }
@@ -537,7 +543,7 @@ TEST(RegionDriver, AskingForARoiRunWhileOneIsPendingSaysSoAndGoesOn) {
   ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 480, 540));
   ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 1300, 1370));
   fit::RegionOptions o = options(1);
-  o.roi = true;
+  o.mode = fit::RegionMode::roi;
   rig.fit(0, 0, o);
   ASSERT_EQ(rig.regions().size(), 1u);
   rig.fit(0, 0, o);  // the run is still on: the next ROI follows
