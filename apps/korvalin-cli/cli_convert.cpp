@@ -27,7 +27,7 @@ void setup(CLI::App& app) {
   command->callback([args] {
     model::Spectrum s;
     model::reset_spectrum(s, false, model::type_s100);
-    if (!load_spectrum(args->spectrum, s)) {
+    if (!read_spectrum_argument(args->spectrum, s)) {
       set_exit_status(1);
       return;
     }

@@ -196,7 +196,7 @@ int run_fit(const FitOptions& o) {
   }
   model::Spectrum s;
   model::reset_spectrum(s, config.dual_option, config.spectrum_type);
-  if (!cli::load_spectrum(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
+  if (!cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
   if (!o.settings.empty() &&
       !fit::load_setting_file(o.settings, fit_state.settings, fit_state.width, fit_state.energy)) {
     error("Cannot open the setting file '" + o.settings + "'!");

@@ -34,7 +34,7 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
       ->check(CLI::PositiveNumber);
 }
 
-bool load_spectrum(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
+bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
                    model::WidthCalibration* width) {
   const std::string& path = argument.path;
   std::vector<std::uint8_t> bytes;

@@ -28,7 +28,7 @@ void reset_run_state() {
   shell::reset_main_menus();
   shell::reset_module_menus();
   shell::set_spectrum_area(nullptr);
-  shell::set_spectrum_loader(nullptr);
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
 
   ui::reset_menus(nullptr);
   ui::reset_ui_state();

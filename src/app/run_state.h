@@ -18,8 +18,9 @@
 namespace app {
 
 // Every program-wide instance back to that of a freshly started program, before
-// the configuration is read: no display attached, no spectrum area, no loader,
-// no menu set in the engine, no help viewer, no screen-dump or delay hook.
+// the configuration is read: no display attached, no spectrum area, the plain
+// start-up spectrum loader, no menu set in the engine, no help viewer, no
+// screen-dump or delay hook.
 void reset_run_state();
 
 // Wires the parts of the program together as the korvalin executable runs them:

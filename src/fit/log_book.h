@@ -1,5 +1,5 @@
 // The fit log book: a binary file of region blocks (FitRegion + its PeakResults,
-// fit_records.h), appended one per fit and never rewritten except for the two
+// log_records.h), appended one per fit and never rewritten except for the two
 // version links at 548 and 552 of a record. A refit is linked to the version it
 // supersedes; exactly one version of a region is active (its link at 552 is
 // positive). While the book is open it keeps the region index (active versions,
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "model/peak_list.h"
 
 namespace fit {

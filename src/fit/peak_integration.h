@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/calibration.h"
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "model/spectrum.h"
 
 namespace fit {

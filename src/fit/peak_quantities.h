@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/calibration.h"
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_model.h"

@@ -6,15 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_integration.h"
 #include "fit/peak_quantities.h"
 #include "fit/peak_search.h"
-#include "fit/region_record.h"
+#include "fit/record_model.h"
 #include "fit/region_refine.h"
-#include "fit/region_start.h"
+#include "fit/start_estimates.h"
 #include "platform/report_message.h"
 
 namespace fit {

@@ -13,7 +13,7 @@
 
 #include "model/calibration.h"
 #include "fit/fit_outcome.h"
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "fit/minimiser.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/calibration.h"
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "qa/efficiency_correction.h"

@@ -22,7 +22,7 @@ namespace shell {
 
 namespace {
 SpectrumLoader& loader() {
-  static SpectrumLoader l = load_spectrum;
+  static SpectrumLoader l = load_startup_spectrum;
   return l;
 }
 }  // namespace
@@ -30,7 +30,7 @@ SpectrumLoader& loader() {
 void set_spectrum_loader(SpectrumLoader l) { loader() = std::move(l); }
 bool has_spectrum_loader() { return static_cast<bool>(loader()); }
 
-void load_spectrum(int type, const std::string& path) {
+void load_startup_spectrum(int type, const std::string& path) {
   ProgramState& p = program();
   p.spectrum.path = path;
   spectrum::ReadOptions options;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/calibration.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_quantities.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit_test_support.h"
 #include "model/spectrum.h"
 

@@ -159,7 +159,7 @@ TEST_F(MainLoop, TheCommandLineSpectrumReplacesTheStartScreenAndEnablesWrite) {
 TEST_F(MainLoop, TheCommandLineSpectrumIsReadWithTheReaderOfItsType) {
   const std::string sample = std::string(KORVALIN_SOURCE_DIR) + "/data/program/samples/beach_hpge.chn";
   shell::program().startup.request = shell::parse_command_line({"/Ortec", sample}, dir.path().string());
-  shell::set_spectrum_loader(shell::load_spectrum);
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
   start();
   const model::Spectrum& s = shell::program().spectrum;
   EXPECT_EQ(s.channels, 4096);
@@ -171,7 +171,7 @@ TEST_F(MainLoop, TheCommandLineSpectrumIsReadWithTheReaderOfItsType) {
 
 TEST_F(MainLoop, ACommandLineNameThatDoesNotExistReadsNothingButEnablesWrite) {
   shell::program().startup.request = shell::parse_command_line({"/Ortec", "missing.chn"}, dir.path().string());
-  shell::set_spectrum_loader(shell::load_spectrum);
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
   platform::MessageRecorder messages;
   start();
   EXPECT_EQ(messages.texts(), Strings{"Illegal spectrum name on the command line!\n(" + dir.file("missing.chn") + ")"});

@@ -54,6 +54,7 @@ void SessionTest::SetUp() {
   saved_cwd = platform::current_directory();
   app::reset_run_state();
   ui::reset_menus(&shell::main_menu_set());
+  shell::set_spectrum_loader(nullptr);
   shell::set_spectrum_area(&area);
   shell::StartupState& s = shell::program().startup;
   s.startup_directory = dir.path().string();

@@ -1,4 +1,4 @@
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 
 #include <gtest/gtest.h>
 

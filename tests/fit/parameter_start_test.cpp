@@ -1,4 +1,4 @@
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 
 #include <gtest/gtest.h>
 

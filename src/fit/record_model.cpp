@@ -1,4 +1,4 @@
-#include "fit/region_record.h"
+#include "fit/record_model.h"
 
 #include <algorithm>
 #include <cmath>

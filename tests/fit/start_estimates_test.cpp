@@ -1,4 +1,4 @@
-#include "fit/region_start.h"
+#include "fit/start_estimates.h"
 
 #include <gtest/gtest.h>
 

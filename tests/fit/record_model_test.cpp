@@ -1,4 +1,4 @@
-#include "fit/region_record.h"
+#include "fit/record_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/calibration.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/peak_quantities.h"
 #include "fit_test_support.h"

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "fit/fit_settings.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 
 namespace fit {

@@ -1,4 +1,4 @@
-#include "fit/open_log.h"
+#include "fit/log_session.h"
 
 #include <gtest/gtest.h>
 

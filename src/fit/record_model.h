@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "fit/fit_settings.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
