@@ -1,6 +1,8 @@
 #include "app/run_state.h"
 
 #include "platform/input.h"
+#include "qa/baseline.h"
+#include "qa/commands/adc_test_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -40,11 +42,14 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  qa::reset_adc_test();
+  qa::reset_baseline_settings();
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  qa::wire_adc_test_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
 }
 
