@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace nuclid_std {
 
@@ -51,9 +52,11 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 // Shortest "%g" form with up to `digits` significant digits that reads back exactly
 // as the printed value: keeps the table's own digits without trailing noise.
 std::string number_text(double v, int digits = 10) {
-  char buf[64];
+  char buf[400];
+  const bool plain = v == 0.0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e8);
   for (int d = 1; d <= digits; ++d) {
     std::snprintf(buf, sizeof buf, "%.*g", d, v);
+    if (plain && std::strchr(buf, 'e')) continue;  // 100 as "1e+02": take more digits
     if (std::fabs(std::strtod(buf, nullptr) - v) <= 1e-12 * std::fabs(v)) return buf;
   }
   std::snprintf(buf, sizeof buf, "%.*g", digits, v);
