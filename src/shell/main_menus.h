@@ -41,5 +41,8 @@ void enable_write_menu();
 void exit_command(int);
 void dual_mode_command(int mode);  // 1 corrected, 2 uncorrected, 0 off
 void help_command(int topic);      // the help viewer at `topic`
+// Qual.Assurance/Efficiency: the efficiency module, with the program's database,
+// its menu set and the configured degree, residual display and grid.
+void efficiency_command(int);
 
 }  // namespace shell

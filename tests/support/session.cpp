@@ -2,6 +2,8 @@
 
 #include "platform/input.h"
 #include "platform/paths.h"
+#include "qa/commands/efficiency_commands.h"
+#include "qa/efficiency.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -55,6 +57,8 @@ void SessionTest::SetUp() {
   shell::reset_shell_state();
   shell::reset_main_menus();
   shell::reset_module_menus();
+  qa::reset_efficiency_module();
+  qa::efficiency_correction().release();
   ui::reset_menus(&shell::main_menu_set());
   ui::reset_help();
   ui::set_help_viewer(nullptr);
@@ -96,6 +100,9 @@ void start_fresh_program(const shell::Configuration& config, platform::HeadlessD
   shell::reset_program();
   shell::reset_shell_state();
   shell::reset_main_menus();
+  shell::reset_module_menus();
+  qa::reset_efficiency_module();
+  qa::efficiency_correction().release();
   ui::reset_menus(&shell::main_menu_set());
   shell::adjust_main_menus(config);
   shell::shell_state().first_event = 0;
