@@ -18,8 +18,10 @@
 #include "platform/colours.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/png_writer.h"
+#include "qa/commands/efficiency_commands.h"
 #include "qa/efficiency.h"
 #include "qa/efficiency_file.h"
 #include "qa/efficiency_panel.h"
@@ -27,7 +29,10 @@
 #include "qa/efficiency_report.h"
 #include "qa/peak_list_files.h"
 #include "qa/reference_database.h"
+#include "shell/module_menus.h"
 #include "shell/report_message.h"
+#include "ui/menu_engine.h"
+#include "ui/menu_set.h"
 
 namespace {
 
@@ -114,12 +119,19 @@ nlohmann::json result_json(const qa::EfficiencyModule& m, const std::vector<doub
 // fit page in the information panel and the curve read-out at the middle of the range.
 bool write_plot(const qa::EfficiencyModule& m, const std::string& path) {
   using namespace platform;
-  Framebuffer fb;
+  Framebuffer& fb = screen();
   fb.reset();
   set_fill_style(fb, FillStyle::solid, colour::black);
   bar(fb, 0, 0, max_x, max_y);
+  // The module's menu bar as the window shows it, Calculate enabled.
+  ui::MenuSet& menus = shell::efficiency_menu_set();
+  if (ui::MenuBarEntry* calculate = ui::find_bar_entry(menus, "Calculate"))
+    ui::set_entry_action(*calculate, qa::efficiency_calculate_command, 0);
+  ui::reset_menus(&menus);
+  ui::draw_menu_bar();
+  ui::reset_menus(nullptr);
+  set_viewport(fb, 0, 0, max_x, max_y, true);
   set_fill_style(fb, FillStyle::solid, colour::light_grey);
-  bar(fb, 0, 0, max_x, 11);
   bar(fb, 0, max_y - 11, max_x - 127, max_y);
   set_colour(fb, colour::white);
   line(fb, 0, 12, 0, max_y - 12);

@@ -175,8 +175,8 @@ EfficiencyPlotGeometry draw_efficiency_plot(Framebuffer& fb, const EfficiencyMod
   rectangle(fb, g.x0, g.y0, g.x1, g.y1);
   set_text_justify(fb, HorizontalJustify::right, VerticalJustify::bottom);
   out_text_xy(fb, g.x1 - 2, g.y1 - 2, "E [keV]");
-  set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
-  out_text_xy(fb, g.x0 + 3, g.y0 + 3, m.fit_held && m.sets.size() > 0 &&
+  set_text_justify(fb, HorizontalJustify::right, VerticalJustify::top);
+  out_text_xy(fb, g.x1 - 3, g.y0 + 3, m.fit_held && m.sets.size() > 0 &&
                                             std::none_of(m.sets.begin(), m.sets.end(),
                                                          [](const EfficiencyDataSet& s) { return s.absolute(); })
                                           ? "Rel. efficiency"
