@@ -84,7 +84,8 @@ std::vector<PanelLine> efficiency_page_lines(const EfficiencyModule& m, int page
   } else if (page == sets && m.fit_held) {
     const OrthoPolynomial& c = m.fit.curve.polynomial;
     out.push_back({m.file_name.empty() ? "Not Saved" : m.file_name, white});
-    out.push_back({format("%d-%d keV", static_cast<int>(std::exp(m.fit.x_min)), static_cast<int>(std::exp(m.fit.x_max))),
+    out.push_back({format("%d-%d keV", static_cast<int>(std::lround(std::exp(m.fit.x_min))),
+                            static_cast<int>(std::lround(std::exp(m.fit.x_max)))),
                    white});
     out.push_back({"CHSQ:", yellow});
     out.push_back({format("%10.2f", m.fit.chi2r), m.fit.chi2r > 4.0 ? light_red : light_green});

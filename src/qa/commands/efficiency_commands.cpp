@@ -547,7 +547,8 @@ void efficiency_report_command(int csv) {
   const EfficiencyModule& m = st().module;
   const std::string ext = csv ? ".csv" : ".sho";
   std::string path = m.file_name.empty() ? "*" + ext : platform::replace_extension(m.file_name, ext);
-  if (ui::save_file_dialog("SPECIFY REPORT FILE", path, "*" + ext, efficiency_help_topic) != 0) return;
+  // The dialog proposes what its mask field shows: the current name with the report's extension.
+  if (ui::save_file_dialog("SPECIFY REPORT FILE", path, path, efficiency_help_topic) != 0) return;
   if (!append_efficiency_report(m, path, csv != 0, std::time(nullptr)))
     shell::report_message(shell::message_error, "Cannot write the report file!\n(" + path + ")");
 }
