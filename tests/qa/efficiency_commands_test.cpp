@@ -7,6 +7,8 @@
 
 #include "../spectrum/command_fixture.h"
 #include "qa/commands/efficiency_commands.h"
+#include "qa/commands/efficiency_correction_commands.h"
+#include "qa/commands/gamma_line_dialog.h"
 #include "qa/efficiency_file.h"
 #include "qa/peak_list_files.h"
 #include "qa/reference_database.h"
@@ -251,6 +253,79 @@ TEST_F(EfficiencyModuleTest, OpenTakesTheFileAndABadFileChangesNothing) {
   });
   keys({"alt+f", "r", "n"});
   run();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EfficiencyModuleTest, EvaluationSideLoadsAndSwitchesTheCorrection) {
+  qa::EfficiencyModule m;
+  m.settings.degree = 2;
+  qa::PeakList list;
+  fit::EnergyCalibration energy;
+  (void)qa::load_peak_list(dir.file("abs.pkl"), qa::PeakFileKind::pkl, qa::LoadMode::efficiency, list, energy);
+  ASSERT_EQ(qa::add_data_sets(m, qa::reference_database(), list, "abs.pkl", {true, 0, {}}), 1);
+  ASSERT_EQ(qa::calculate_efficiency(m), qa::EfficiencyFitStatus::ok);
+  ASSERT_TRUE(qa::write_efficiency_file(m, dir.file("det.eff")));
+
+  ui::MenuItem* items = ui::pulldown_items(shell::eval_menu_set(), 9);  // the "Eff. corr." pull-down
+  ASSERT_STREQ(items[0].label, "Load");
+  qa::attach_efficiency_correction_menu(&items[0], &items[1], &items[2]);
+  EXPECT_TRUE(ui::is_disabled(items[1].action));  // On and Off wait for a curve
+  EXPECT_TRUE(ui::is_disabled(items[2].action));
+  bool calibrated = false;
+  qa::set_efficiency_calibration_check([&] { return calibrated; });
+
+  // Without a calibration the curve is loaded but stays off.
+  display.push_action([&] { ASSERT_NE(file_dialog(), nullptr); EXPECT_EQ(file_dialog()->title(), "SELECT EFFICIENCY FILE"); });
+  type("det.eff");
+  keys({"enter"});
+  items[0].action(0);
+  ASSERT_EQ(messages.texts().size(), 1u);
+  EXPECT_EQ(messages.texts()[0], "Efficiency: No energy calibration");
+  EXPECT_TRUE(qa::efficiency_correction().loaded());
+  EXPECT_FALSE(qa::efficiency_correction().is_on());
+  EXPECT_FALSE(ui::is_disabled(items[1].action));
+  EXPECT_TRUE(ui::is_disabled(items[2].action));
+
+  calibrated = true;
+  items[1].action(0);
+  EXPECT_TRUE(qa::efficiency_correction().is_on());
+  EXPECT_EQ(qa::efficiency_correction().file_name(), "det.eff");
+  EXPECT_DOUBLE_EQ(qa::efficiency_correction().efficiency(700.0), m.fit.curve.efficiency(700.0));
+  EXPECT_DOUBLE_EQ(qa::efficiency_correction().relative_variance(700.0), m.fit.curve.relative_variance(700.0));
+  EXPECT_TRUE(ui::is_disabled(items[1].action));
+  EXPECT_FALSE(ui::is_disabled(items[2].action));
+  items[2].action(0);
+  EXPECT_FALSE(qa::efficiency_correction().is_on());
+
+  dir.write("bad.eff", "xx");
+  EXPECT_FALSE(qa::reload_efficiency_correction(dir.file("bad.eff")));
+  EXPECT_EQ(messages.texts().back(), "Illegal efficiency file!");
+  EXPECT_EQ(qa::efficiency_correction().file_name(), "det.eff");  // the old curve stays
+  qa::reset_efficiency_correction_commands();
+}
+
+TEST_F(EfficiencyModuleTest, GammaLineTipListsTheLinesNearAnEnergy) {
+  display.push_action([&] {
+    auto* dialog = dynamic_cast<ui::Dialog*>(top());
+    auto* list = dynamic_cast<ui::ListBox*>(dialog ? dialog->find(310) : nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(top()->title(), "SELECT GAMMA LINE");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->line(0), "   Yy-2   150.000 +-0.010 keV");
+    EXPECT_EQ(list->line(1), "   Xx-1   100.000 +-0.010 keV");
+  });
+  keys({"down", "enter"});
+  const auto chosen = qa::select_gamma_line_dialog(qa::reference_database(), 140.0, 57);
+  ASSERT_TRUE(chosen);
+  EXPECT_DOUBLE_EQ(chosen->energy, 100.0);
+  EXPECT_DOUBLE_EQ(chosen->energy_sigma, 0.01);
+  EXPECT_FALSE(qa::select_gamma_line_dialog(qa::reference_database(), 2500.0, 57));
+  ASSERT_FALSE(messages.texts().empty());
+  EXPECT_EQ(messages.texts().back(),
+            "Cannot find a gamma line within +-50 keV\n(Database: '" + dir.path().string() + "/Nuclid.std')");
 }
 
 }  // namespace
