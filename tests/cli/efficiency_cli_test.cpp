@@ -156,8 +156,9 @@ TEST(CliEfficiencyRealData, Eu152SourceGivesASmoothRelativeCurve) {
                                 "469.160:121.7817,5631.297:1408.013", "--pkl", list},
                                dir.path().string(), {"TMPDIR=" + dir.path().string()});
   ASSERT_EQ(fit.status, 0) << fit.err;
+  const std::string eff = dir.file("eu.eff");
   const auto r = run_program({built_program("korvalin-cli"), "efficiency", "--rel", "Eu-152=" + list, "--degree", "4",
-                              "--at", "150,300,600,1000,1400", "--json"},
+                              "--at", "150,300,600,1000,1400", "--json", "--save", eff},
                              dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   const json j = json::parse(r.out);
@@ -176,6 +177,32 @@ TEST(CliEfficiencyRealData, Eu152SourceGivesASmoothRelativeCurve) {
   const double e300 = j["at"][1]["efficiency"], e1400 = j["at"][4]["efficiency"];
   EXPECT_GT(e300 / e1400, 3.0);
   EXPECT_LT(e300 / e1400, 6.0);
+
+  // The curve as the evaluation's correction: the peak list then gives
+  // intensities, area over the efficiency at the peak energy.
+  const std::string corrected = dir.file("eu_int.pkl");
+  const auto again = run_program({built_program("korvalin-cli"), "fit", spectrum.string(), "--auto", "--energy",
+                                  "469.160:121.7817,5631.297:1408.013", "--pkl", corrected, "--efficiency", eff},
+                                 dir.path().string(), {"TMPDIR=" + dir.path().string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::string text = testing_support::read_file(corrected), plain = testing_support::read_file(list);
+  EXPECT_NE(text.find("Efficiency correction: eu.eff\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" E-UNC    keV    UNC   INTENSITY    %UNC"), std::string::npos);
+  qa::EfficiencyCurve curve;
+  ASSERT_TRUE(qa::read_efficiency_curve(eff, curve));
+  // The 344.28 keV line: its area in the plain list, its intensity in the corrected one.
+  auto line_of = [](const std::string& t, const char* energy) {
+    const std::size_t at = t.find(energy);
+    return at == std::string::npos ? std::string() : t.substr(t.rfind('\n', at) + 1, 79);
+  };
+  const std::string a = line_of(plain, " 344.2"), b = line_of(text, " 344.2");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  const double energy = std::stod(a.substr(24, 12)), area = std::stod(a.substr(59, 12));
+  const double intensity = std::stod(b.substr(59, 12)), unc = std::stod(b.substr(71, 8));
+  EXPECT_NEAR(intensity, area / curve.efficiency(energy), 1e-4 * intensity);
+  const double rel_area = std::stod(a.substr(71, 8)) / 100.0;
+  EXPECT_NEAR(unc / 100.0, std::sqrt(rel_area * rel_area + curve.relative_variance(energy)), 0.0006);
 }
 
 }  // namespace
