@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "cli_commands.h"
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "platform/colours.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/png_writer.h"
-#include "qa/commands/efficiency_commands.h"
 #include "qa/efficiency.h"
 #include "qa/efficiency_file.h"
 #include "qa/efficiency_panel.h"
@@ -29,10 +28,7 @@
 #include "qa/efficiency_report.h"
 #include "qa/peak_list_files.h"
 #include "qa/reference_database.h"
-#include "shell/module_menus.h"
-#include "shell/report_message.h"
-#include "ui/menu_engine.h"
-#include "ui/menu_set.h"
+#include "platform/report_message.h"
 
 namespace {
 
@@ -54,7 +50,7 @@ struct Load {
   std::string list;
 };
 
-void error(const std::string& text) { shell::report_message(shell::message_error, text); }
+void error(const std::string& text) { platform::report_message(platform::message_error, text); }
 
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -123,13 +119,22 @@ bool write_plot(const qa::EfficiencyModule& m, const std::string& path) {
   fb.reset();
   set_fill_style(fb, FillStyle::solid, colour::black);
   bar(fb, 0, 0, max_x, max_y);
-  // The module's menu bar as the window shows it, Calculate enabled.
-  ui::MenuSet& menus = shell::efficiency_menu_set();
-  if (ui::MenuBarEntry* calculate = ui::find_bar_entry(menus, "Calculate"))
-    ui::set_entry_action(*calculate, qa::efficiency_calculate_command, 0);
-  ui::reset_menus(&menus);
-  ui::draw_menu_bar();
-  ui::reset_menus(nullptr);
+  // The module's menu bar: each label in black with its hot letter in red,
+  // 16 pixels apart, as the menu engine draws it.
+  set_fill_style(fb, FillStyle::solid, colour::light_grey);
+  bar(fb, 0, 0, max_x, 11);
+  set_text_style(fb, Font::bitmap, TextDirection::horizontal, 1);
+  set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
+  int x = 8;
+  const std::pair<const char*, int> labels[] = {{"File", 0},   {"Setting", 0}, {"DataSet", 0},
+                                                {"Calculate", 0}, {"Report", 1},  {"Help", 0}};
+  for (const auto& [label, hot] : labels) {
+    set_colour(fb, colour::black);
+    out_text_xy(fb, x, 2, label);
+    set_colour(fb, colour::red);
+    out_text_xy(fb, x + 8 * hot, 2, std::string(1, label[hot]));
+    x += 8 * static_cast<int>(std::string(label).size()) + 16;
+  }
   set_viewport(fb, 0, 0, max_x, max_y, true);
   set_fill_style(fb, FillStyle::solid, colour::light_grey);
   bar(fb, 0, max_y - 11, max_x - 127, max_y);
@@ -252,8 +257,8 @@ int run_efficiency(const EfficiencyOptions& o, const std::vector<Load>& loads) {
                                                      : qa::ResidualDisplay::none;
   m.settings.grid = o.grid;
   for (const Resolved& r : resolved) {
-    qa::PeakList list;
-    fit::EnergyCalibration energy;
+    model::PeakList list;
+    model::EnergyCalibration energy;
     (void)qa::load_peak_list(r.path, r.kind, qa::LoadMode::efficiency, list, energy);
     if (list.count() == 0) {
       error("No peaks found in peak area file!\n(" + r.path + ")");

@@ -60,7 +60,7 @@ void log_decays(double activity, double activity_sigma, std::time_t reference_da
   V = rel_activity * rel_activity + half_life_term * half_life_term;
 }
 
-int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const PeakList& list, const std::string& list_name,
+int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const model::PeakList& list, const std::string& list_name,
                   const DataSetRequest& request) {
   // The dialogs' selection marks.
   db.clear_selections();
@@ -82,7 +82,7 @@ int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const PeakList& li
 
   const double offset = escape_offset(m.settings.matched);
   const double offset_sigma = escape_offset_sigma(m.settings.matched);
-  const MeasurementData& meas = list.measurement;
+  const model::MeasurementData& meas = list.measurement;
   std::vector<EfficiencyDataSet> added;
   for (const ReferenceNuclide& nuc : db.nuclides) {
     if (nuc.selection == 0 || list.count() == 0) continue;
@@ -91,7 +91,7 @@ int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const PeakList& li
     double L = 0.0, V = 0.0;
     for (int li : db.lines_of(nuc.index)) {
       const ReferenceLine& line = db.lines[static_cast<std::size_t>(li)];
-      const PeakEntry& peak = list.entry(list.nearest(line.energy - offset));
+      const model::PeakEntry& peak = list.entry(list.nearest(line.energy - offset));
       const double dist = std::fabs(peak.position + offset - line.energy);
       const double tol = m.settings.matching * std::sqrt(double(peak.sigma) * peak.sigma +
                                                          line.energy_sigma * line.energy_sigma +

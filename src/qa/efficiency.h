@@ -12,7 +12,7 @@
 
 #include "qa/efficiency_correction.h"
 #include "qa/orthogonal_fit.h"
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 #include "qa/reference_database.h"
 
 namespace qa {
@@ -132,7 +132,7 @@ void log_decays(double activity, double activity_sigma, std::time_t reference_da
 // The selection fields of `db` are set as the source and nuclide dialogs do.
 // Returns the number of sets appended (0: "Not enough peaks identified!"; the
 // module is then unchanged). Drops a held fit first when anything matched.
-int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const PeakList& list, const std::string& list_name,
+int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const model::PeakList& list, const std::string& list_name,
                   const DataSetRequest& request);
 
 // --- fit -----------------------------------------------------------------------

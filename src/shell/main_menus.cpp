@@ -2,14 +2,10 @@
 
 #include <array>
 
-#include "qa/commands/efficiency_commands.h"
-#include "qa/reference_database.h"
 #include "shell/main_loop.h"
-#include "shell/module_menus.h"
 #include "shell/program_state.h"
 #include "shell/spectrum_area.h"
 #include "ui/help.h"
-#include "view/spectrum_view.h"
 
 namespace shell {
 
@@ -88,29 +84,11 @@ void reset_main_menus() {
   pulldowns = ui::flatten_pulldowns(initial_pulldowns);
 }
 
-void adjust_main_menus(const Configuration& config) {
+void adjust_main_menus(const config::Configuration& config) {
   MenuItem* options = ui::pulldown_items(set, pulldown_options);
   ui::set_entry_action(options[0], open_pulldown_action, pulldown_quality);
   ui::set_entry_action(options[2], open_pulldown_action, pulldown_dual);
   if (config.dual_option) ui::set_entry_action(ui::pulldown_items(set, pulldown_dual)[2], dual_mode_command, 0);
-  ui::set_entry_action(ui::pulldown_items(set, pulldown_quality)[2], efficiency_command, 0);
-}
-
-void efficiency_command(int) {
-  const Configuration& config = program().config;
-  qa::EfficiencyEntry entry;
-  entry.database = &qa::reference_database();
-  entry.menus = &efficiency_menu_set();
-  entry.configured_degree = config.degree_of_pol;
-  entry.configured_residual = config.qa_residual == 1   ? qa::ResidualDisplay::chi
-                              : config.qa_residual == 2 ? qa::ResidualDisplay::difference
-                                                        : qa::ResidualDisplay::none;
-  entry.configured_grid = config.qa_grid;
-  entry.redraw_screen = [] {
-    view::draw_full_view();
-    view::draw_current_page();
-  };
-  qa::enter_efficiency_module(entry);
 }
 
 void enable_write_menu() {
@@ -120,7 +98,7 @@ void enable_write_menu() {
 void exit_command(int) { request_exit(); }
 
 void dual_mode_command(int mode) {
-  const bool changed = spectrum::set_dual_mode(program().spectrum, mode);
+  const bool changed = model::set_dual_mode(program().spectrum, mode);
   spectrum_area().dual_mode_changed(changed);
 }
 

@@ -57,14 +57,14 @@ struct Fixture : ::testing::Test {
   }
   // A peak list of the lines of `nuclide` with areas for `decays` decays
   // during the count (efficiency-mode entries: keV and area).
-  qa::PeakList peaks(const char* nuclide, double decays, double area_rel = 0.01) {
-    qa::PeakList list;
+  model::PeakList peaks(const char* nuclide, double decays, double area_rel = 0.01) {
+    model::PeakList list;
     list.measurement.acquisition_time = start;
     list.measurement.live_time = 1000.0;
     list.measurement.true_time = 1100.0;
     for (int li : db.lines_of(db.find_nuclide(nuclide))) {
       const qa::ReferenceLine& l = db.lines[static_cast<std::size_t>(li)];
-      qa::PeakEntry e;
+      model::PeakEntry e;
       e.position = static_cast<float>(l.energy + 0.02);
       e.sigma = 0.03f;
       e.area = static_cast<float>(std::exp(true_ln_eff(l.energy)) * l.intensity * decays);
@@ -152,7 +152,7 @@ TEST_F(Efficiency, AbsolutePointsShareTheirActivityVariance) {
   // A nuclide without a half-life uncertainty is not decay-normalised: its
   // points are ln(area/I) with the area and intensity variances only.
   EfficiencyModule z;
-  qa::PeakList list = peaks("Zz-3", 1e6);
+  model::PeakList list = peaks("Zz-3", 1e6);
   ASSERT_EQ(qa::add_data_sets(z, db, list, "z.pkl", {true, 0, {}}), 1);
   EXPECT_EQ(z.sets[0].header.nuclide, "Zz-3");
   EXPECT_NEAR(z.sets[0].points[0].y, std::log(list.entry(0).area / 1.0), 1e-9);
@@ -162,8 +162,8 @@ TEST_F(Efficiency, AbsolutePointsShareTheirActivityVariance) {
 TEST_F(Efficiency, EditsKeepTheModuleConsistent) {
   EfficiencyModule m;
   // Nothing matched: the module is unchanged.
-  qa::PeakList far;
-  qa::PeakEntry e;
+  model::PeakList far;
+  model::PeakEntry e;
   e.position = 5000.0f, e.sigma = 0.1f, e.area = 100.0f, e.area_sigma = 10.0f;
   far.insert(e);
   EXPECT_EQ(qa::add_data_sets(m, db, far, "far.pkl", {false, -1, {0, 1}}), 0);

@@ -16,7 +16,7 @@
 #include "qa/efficiency_plot.h"
 #include "qa/efficiency_report.h"
 #include "qa/peak_list_files.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/file_dialog.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
@@ -201,7 +201,7 @@ bool EfficiencyView::status_click(int x, int y) {
 
 void report_fit(EfficiencyFitStatus s) {
   if (s == EfficiencyFitStatus::not_enough_data || s == EfficiencyFitStatus::singular)
-    shell::report_message(shell::message_error, efficiency_fit_message(s));
+    platform::report_message(platform::message_error, efficiency_fit_message(s));
 }
 
 bool EfficiencyView::extended_key(std::uint8_t scan) {
@@ -321,7 +321,7 @@ void update_menus() {
 
 bool save_to(const std::string& path) {
   if (!write_efficiency_file(st().module, path)) {
-    shell::report_message(shell::message_error, "Cannot write efficiency file!\n(" + path + ")");
+    platform::report_message(platform::message_error, "Cannot write efficiency file!\n(" + path + ")");
     return false;
   }
   st().module.file_name = platform::file_name_of(path);
@@ -333,7 +333,7 @@ bool save_to(const std::string& path) {
 bool save(bool ask) {
   EfficiencyModule& m = st().module;
   if (!m.fit_held) {
-    shell::report_message(shell::message_warning, "Please calculate polynomial before save!");
+    platform::report_message(platform::message_warning, "Please calculate polynomial before save!");
     return false;
   }
   std::string path = m.file_name;
@@ -398,7 +398,7 @@ void efficiency_open_command(int) {
   EfficiencyModule opened;
   opened.settings = st().module.settings;
   if (!read_efficiency_file(path, opened)) {
-    shell::report_message(shell::message_error, "Illegal efficiency file!");
+    platform::report_message(platform::message_error, "Illegal efficiency file!");
     return;
   }
   EfficiencyModule& m = st().module;
@@ -470,7 +470,7 @@ void efficiency_load_command(int absolute) {
   EfficiencyModule& m = st().module;
   ReferenceDatabase& base = db();
   if (absolute && base.certificates.empty()) {
-    shell::report_message(shell::message_error, "No sources found in 'Nuclid.std'!");
+    platform::report_message(platform::message_error, "No sources found in 'Nuclid.std'!");
     return;
   }
   // The module reads into a list of its own: the program's peak list, with the
@@ -478,8 +478,8 @@ void efficiency_load_command(int absolute) {
   ++m.load_count;
   char title[64];
   std::snprintf(title, sizeof title, "SELECT PEAK AREA FILE #%d", m.load_count);
-  PeakList list;
-  fit::EnergyCalibration energy;
+  model::PeakList list;
+  model::EnergyCalibration energy;
   std::string chosen_path;
   const PeakFileChooser chooser = [&](const PeakFileRequest& r) {
     std::optional<PeakFileChoice> c = choose_peak_file(r);
@@ -489,7 +489,7 @@ void efficiency_load_command(int absolute) {
   const SelectStatus status =
       select_and_load_energies(chooser, title, ModuleTag::efficiency, absolute ? 2 : 3, list, energy);
   if (status != SelectStatus::loaded || list.count() == 0) {
-    if (status == SelectStatus::loaded) shell::report_message(shell::message_error, "No peaks found in peak area file!");
+    if (status == SelectStatus::loaded) platform::report_message(platform::message_error, "No peaks found in peak area file!");
     --m.load_count;
     redraw_all();
     return;
@@ -508,9 +508,9 @@ void efficiency_load_command(int absolute) {
   const std::size_t before = m.sets.size();
   const int added = add_data_sets(m, base, list, platform::file_name_of(chosen_path), request);
   if (added == 0) {
-    shell::report_message(shell::message_error, "Not enough peaks identified!");
+    platform::report_message(platform::message_error, "Not enough peaks identified!");
   } else if (added < 0) {
-    shell::report_message(shell::message_error, "Too many data sets! (The module holds at most 29.)");
+    platform::report_message(platform::message_error, "Too many data sets! (The module holds at most 29.)");
   } else {
     st().curve_cursor = false;
     (void)before;
@@ -550,12 +550,12 @@ void efficiency_report_command(int csv) {
   // The dialog proposes what its mask field shows: the current name with the report's extension.
   if (ui::save_file_dialog("SPECIFY REPORT FILE", path, path, efficiency_help_topic) != 0) return;
   if (!append_efficiency_report(m, path, csv != 0, std::time(nullptr)))
-    shell::report_message(shell::message_error, "Cannot write the report file!\n(" + path + ")");
+    platform::report_message(platform::message_error, "Cannot write the report file!\n(" + path + ")");
 }
 
 void enter_efficiency_module(const EfficiencyEntry& entry) {
   if (!entry.database || !entry.database->loaded) {
-    shell::report_message(shell::message_error, entry.database ? entry.database->status : "'Nuclid.std' not found!");
+    platform::report_message(platform::message_error, entry.database ? entry.database->status : "'Nuclid.std' not found!");
     return;
   }
   ModuleState& s = st();

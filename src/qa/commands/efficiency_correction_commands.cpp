@@ -4,7 +4,7 @@
 #include "qa/commands/efficiency_dialogs.h"
 #include "qa/efficiency.h"
 #include "qa/efficiency_file.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/file_dialog.h"
 #include "ui/menu_engine.h"
 
@@ -36,7 +36,7 @@ void update_entries() {
 void switch_on() {
   LoadedEfficiency& e = efficiency_correction();
   if (menu().has_energy_calibration && !menu().has_energy_calibration()) {
-    shell::report_message(shell::message_error, "Efficiency: No energy calibration");
+    platform::report_message(platform::message_error, "Efficiency: No energy calibration");
     e.set_on(false);
   } else {
     e.set_on(true);
@@ -47,7 +47,7 @@ void switch_on() {
 bool load_from(const std::string& path) {
   EfficiencyCurve curve;
   if (!read_efficiency_curve(path, curve)) {
-    shell::report_message(shell::message_error, "Illegal efficiency file!");
+    platform::report_message(platform::message_error, "Illegal efficiency file!");
     return false;
   }
   efficiency_correction().load(curve, platform::file_name_of(path));

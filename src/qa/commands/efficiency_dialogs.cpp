@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 #include "ui/message_box.h"
 
@@ -64,7 +64,7 @@ std::optional<int> polynomial_dialog(int degree) {
   d.set_focus(field);
   if (d.run() != ui::dialog_accepted) return std::nullopt;
   if (value < min_degree || value > max_degree) {
-    shell::report_message(shell::message_error, "'DEGREE' must be between 1 and 8 !");
+    platform::report_message(platform::message_error, "'DEGREE' must be between 1 and 8 !");
     return std::nullopt;
   }
   return value;
@@ -93,7 +93,7 @@ std::optional<MatchingChoice> peak_matching_dialog(const MatchingChoice& current
     if (result != ui::dialog_accepted) return true;
     std::int32_t v = 0;
     if (ui::parse_field_integer(field->content(), 32, v) && v >= 1) return true;
-    shell::report_message(shell::message_error, "'MATCHING ACCURACY' must be a whole number of 1 or more !");
+    platform::report_message(platform::message_error, "'MATCHING ACCURACY' must be a whole number of 1 or more !");
     dialog.set_focus(field);
     field->select_all();
     field->draw();

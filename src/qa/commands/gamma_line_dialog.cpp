@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 
 namespace qa {
@@ -35,7 +35,7 @@ std::optional<GammaLineChoice> select_gamma_line_dialog(const ReferenceDatabase&
   if (!lines_near_energy(db, energy, gamma_line_window, lines)) {
     char text[64];
     std::snprintf(text, sizeof text, "Cannot find a gamma line within +-%g keV", gamma_line_window);
-    shell::report_message(shell::message_error,
+    platform::report_message(platform::message_error,
                           std::string(text) + "\n(Database: '" + platform::append_slash(db.location) + "Nuclid.std')");
     return std::nullopt;
   }

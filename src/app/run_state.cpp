@@ -1,0 +1,79 @@
+#include "app/run_state.h"
+
+#include "platform/input.h"
+#include "qa/commands/efficiency_commands.h"
+#include "qa/commands/efficiency_correction_commands.h"
+#include "qa/reference_database.h"
+#include "shell/main_loop.h"
+#include "shell/main_menus.h"
+#include "shell/module_menus.h"
+#include "shell/program_loop.h"
+#include "shell/program_state.h"
+#include "shell/spectrum_area.h"
+#include "spectrum/commands/spectrum_commands.h"
+#include "ui/file_dialog.h"
+#include "ui/help.h"
+#include "ui/hot_keys.h"
+#include "ui/menu_engine.h"
+#include "ui/status_line.h"
+#include "ui/ui_state.h"
+#include "view/spectrum_view.h"
+#include "view/view_area.h"
+#include "view/view_state.h"
+
+namespace app {
+
+void reset_run_state() {
+  platform::attach_display(nullptr);
+
+  shell::reset_program();
+  shell::reset_shell_state();
+  shell::reset_main_menus();
+  shell::reset_module_menus();
+  shell::set_spectrum_area(nullptr);
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
+
+  ui::reset_menus(nullptr);
+  ui::reset_ui_state();
+  ui::reset_help();
+  ui::set_help_viewer(nullptr);
+  ui::set_screen_dump(nullptr);
+  ui::reset_status_line();
+  ui::reset_file_dialog_state();
+
+  view::state() = view::ViewState{};
+  spectrum::reset_file_commands();
+  qa::reset_efficiency_module();
+  qa::reset_efficiency_correction_commands();
+}
+
+void efficiency_command(int) {
+  const config::Configuration& settings = shell::program().config;
+  qa::EfficiencyEntry entry;
+  entry.database = &qa::reference_database();
+  entry.menus = &shell::efficiency_menu_set();
+  entry.configured_degree = settings.degree_of_pol;
+  entry.configured_residual = settings.qa_residual == 1   ? qa::ResidualDisplay::chi
+                              : settings.qa_residual == 2 ? qa::ResidualDisplay::difference
+                                                          : qa::ResidualDisplay::none;
+  entry.configured_grid = settings.qa_grid;
+  entry.redraw_screen = [] {
+    view::draw_full_view();
+    view::draw_current_page();
+  };
+  qa::enter_efficiency_module(entry);
+}
+
+void wire_quality_assurance_menus() {
+  if (ui::MenuItem* efficiency = ui::find_item(shell::main_menu_set(), shell::pulldown_quality, "Efficiency"))
+    ui::set_entry_action(*efficiency, efficiency_command, 0);
+}
+
+void install_program() {
+  view::install_view();
+  spectrum::wire_file_menus();
+  wire_quality_assurance_menus();
+  shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+}
+
+}  // namespace app
