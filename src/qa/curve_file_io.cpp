@@ -92,14 +92,12 @@ void write_curve_body(CurveWriter& w, const OrthoPolynomial& p) {
   for (double v : p.covariance) w.f64(v);
 }
 
-namespace {
 bool read_doubles(CurveReader& r, std::vector<double>& v, std::size_t n) {
   v.assign(n, 0.0);
   for (double& x : v)
     if (!r.f64(x)) return false;
   return true;
 }
-}  // namespace
 
 bool read_curve_body(CurveReader& r, int n, OrthoPolynomial& out) {
   OrthoPolynomial p;

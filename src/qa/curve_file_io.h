@@ -53,6 +53,9 @@ class CurveReader {
   std::size_t at_ = 0;
 };
 
+// n doubles.
+bool read_doubles(CurveReader& r, std::vector<double>& v, std::size_t n);
+
 // The curve part after the leading word: c0, c1, a[1..n], b[2..n], s[0..n],
 // k[0..n], C[n+1][n+1], all doubles.
 void write_curve_body(CurveWriter& w, const OrthoPolynomial& p);
