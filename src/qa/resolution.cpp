@@ -14,6 +14,24 @@ const char plus_minus = static_cast<char>(241);  // code page 437
 
 bool weighable(double fwhm, double sigma) { return fwhm > 0.0 && sigma > 0.0 && std::isfinite(fwhm) && std::isfinite(sigma); }
 
+// Peak lists print the FWHM uncertainty with two decimals, so a small one reads
+// as 0: it is then taken as half a unit of the last digit, which keeps the
+// point's weight finite.
+constexpr double least_fwhm_sigma = 0.005;  // keV
+
+// The point of an entry; false for an entry without a usable FWHM. `floored`
+// counts the uncertainties raised to the least one.
+bool entry_point(const model::PeakEntry& e, const std::string& name, CurvePoint& p, int& floored) {
+  if (!(e.area > 0.0f) || !std::isfinite(e.area) || !std::isfinite(e.area_sigma)) return false;
+  double sigma = e.area_sigma;
+  if (!(sigma > 0.0)) {
+    sigma = least_fwhm_sigma;
+    ++floored;
+  }
+  p = {e.position, e.area, sigma, name};
+  return true;
+}
+
 void sort_by_energy(CurveDataSet& s) {
   std::stable_sort(s.points.begin(), s.points.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
 }
@@ -32,18 +50,20 @@ double ResolutionCurve::fwhm_sigma(double e) const {
   return std::sqrt(std::max(0.0, v)) / (2.0 * fwhm(e));
 }
 
-int add_each_set(ResolutionModule& m, const model::PeakList& list, const std::string& list_name, int* skipped) {
+int add_each_set(ResolutionModule& m, const model::PeakList& list, const std::string& list_name, int* skipped,
+                 int* raised) {
   drop_fit(m);
   CurveDataSet s;
   s.header.list_name = list_name.substr(0, 12);
   s.header.list_size = list.count();
-  int left_out = 0;
+  int left_out = 0, floored = 0;
   for (const model::PeakEntry& e : list.entries()) {
-    if (!weighable(e.area, e.area_sigma)) {
+    CurvePoint p;
+    if (!entry_point(e, each_name, p, floored)) {
       ++left_out;
       continue;
     }
-    s.points.push_back({e.position, e.area, e.area_sigma, each_name});
+    s.points.push_back(p);
   }
   s.header.nuclides.push_back({each_name, static_cast<int>(s.points.size()), 0.0f});
   sort_by_energy(s);
@@ -51,17 +71,18 @@ int add_each_set(ResolutionModule& m, const model::PeakList& list, const std::st
   m.sets.push_back(std::move(s));
   m.saved = false;
   if (skipped) *skipped = left_out;
+  if (raised) *raised = floored;
   fit_resolution(m);
   return taken;
 }
 
 int add_matched_set(ResolutionModule& m, const ReferenceDatabase& db, const std::vector<int>& nuclides,
-                    const model::PeakList& list, const std::string& list_name, int* skipped) {
+                    const model::PeakList& list, const std::string& list_name, int* skipped, int* raised) {
   drop_fit(m);
   CurveDataSet s;
   s.header.list_name = list_name.substr(0, 12);
   s.header.list_size = list.count();
-  int left_out = 0;
+  int left_out = 0, floored = 0;
   for (int nuclide : nuclides) {
     if (static_cast<int>(s.header.nuclides.size()) == max_set_nuclides) break;
     const std::string name = point_name(db.nuclides[static_cast<std::size_t>(nuclide)].name);
@@ -73,11 +94,12 @@ int add_matched_set(ResolutionModule& m, const ReferenceDatabase& db, const std:
       const double window =
           m.settings.identification * std::sqrt(e.sigma * e.sigma + line.energy_sigma * line.energy_sigma);
       if (std::fabs(e.position - line.energy) > window) continue;
-      if (!weighable(e.area, e.area_sigma)) {
+      CurvePoint p;
+      if (!entry_point(e, name, p, floored)) {
         ++left_out;
         continue;
       }
-      s.points.push_back({e.position, e.area, e.area_sigma, name});
+      s.points.push_back(p);
       ++found;
     }
     if (found > 0) s.header.nuclides.push_back({name, found, 0.0f});
@@ -87,6 +109,7 @@ int add_matched_set(ResolutionModule& m, const ReferenceDatabase& db, const std:
   m.sets.push_back(std::move(s));
   m.saved = false;
   if (skipped) *skipped = left_out;
+  if (raised) *raised = floored;
   fit_resolution(m);
   return taken;
 }

@@ -57,16 +57,19 @@ struct ResolutionModule {
 
 // "Load Each": every entry of the list (resolution-mode entries: energy and its
 // uncertainty, FWHM and its uncertainty) becomes a point named "each". Entries
-// without a positive FWHM and FWHM uncertainty cannot be weighted and are left
-// out; `skipped` counts them. Returns the points taken.
-int add_each_set(ResolutionModule& m, const model::PeakList& list, const std::string& list_name, int* skipped = nullptr);
+// without a positive FWHM are left out (`skipped` counts them); an uncertainty
+// that reads as 0 is taken as 0.005 keV, half the last digit a peak list
+// prints (`raised` counts them). Returns the points taken.
+int add_each_set(ResolutionModule& m, const model::PeakList& list, const std::string& list_name, int* skipped = nullptr,
+                 int* raised = nullptr);
 
 // "Load Sets": the entries nearest to the lines of the chosen nuclides that lie
 // within identification * sqrt(sigma_entry^2 + sigma_line^2); at most 20
 // nuclides give points. Returns the points taken (a set with none is still
 // stored, as the module stores any number of points).
 int add_matched_set(ResolutionModule& m, const ReferenceDatabase& db, const std::vector<int>& nuclides,
-                    const model::PeakList& list, const std::string& list_name, int* skipped = nullptr);
+                    const model::PeakList& list, const std::string& list_name, int* skipped = nullptr,
+                    int* raised = nullptr);
 
 // --- fit -----------------------------------------------------------------------
 
