@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "qa/baseline.h"
 #include "qa/commands/adc_test_commands.h"
+#include "qa/commands/curve_module_commands.h"
 #include "qa/commands/efficiency_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
 #include "qa/reference_database.h"
@@ -47,6 +48,8 @@ void reset_run_state() {
   spectrum::reset_file_commands();
   qa::reset_adc_test();
   qa::reset_baseline_settings();
+  qa::reset_curve_modules();
+  qa::nonlinearity_correction().release();
   qa::reset_efficiency_module();
   qa::reset_efficiency_correction_commands();
 }
@@ -72,6 +75,7 @@ void wire_quality_assurance_menus() {
   if (ui::MenuItem* efficiency = ui::find_item(shell::main_menu_set(), shell::pulldown_quality, "Efficiency"))
     ui::set_entry_action(*efficiency, efficiency_command, 0);
   qa::wire_adc_test_menus();
+  qa::wire_curve_module_menus();
 }
 
 void install_program() {

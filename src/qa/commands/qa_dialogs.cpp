@@ -57,3 +57,67 @@ bool intersections_dialog(int help_topic, double& left, double& right,
 }
 
 }  // namespace qa
+
+#include "platform/report_message.h"
+
+namespace qa {
+
+namespace {
+
+// A whole number of 1 or more in the field, else the message and the focus back on it.
+bool positive_field(ui::Dialog& d, ui::EditField* field, const char* name) {
+  std::int32_t v = 0;
+  if (ui::parse_field_integer(field->content(), 32, v) && v >= 1) return true;
+  platform::report_message(platform::message_error, std::string("'") + name + "' must be a whole number of 1 or more !");
+  d.set_focus(field);
+  field->select_all();
+  field->draw();
+  return false;
+}
+
+}  // namespace
+
+bool nonlinearity_matching_dialog(int help_topic, int& accuracy, bool& single_escape, bool& double_escape) {
+  std::int32_t value = accuracy;
+  int single = single_escape ? 1 : 0, twice = double_escape ? 1 : 0;
+  ui::Dialog d(help_topic, 160, 120, 160 + 310 - 1, 120 + 150 - 1, "PEAK MATCHING");
+  const ui::FieldData data = ui::FieldData::int32(value, 6);
+  ui::EditField* field =
+      d.add(ui::create_edit_field("Matching accuracy [channel]:", 15, 30, 290, 45, left_code, &data));
+  d.insert(ui::create_button(ui::kind_group_frame, "Additional peaks:", 15, 55, 290, 105, 1000));
+  d.insert(ui::create_check_box(30, 70, "Single Escape", 1, &single, single, 0, right_code));
+  d.insert(ui::create_check_box(30, 87, "Double Escape", 1, &twice, twice, 0, right_code + 1));
+  d.insert(ui::create_button(ui::kind_ok_button, "OK", 60, 115, 140, 132, 1000));
+  d.insert(ui::create_button(ui::kind_cancel_button, "Cancel", 170, 115, 250, 132, 1000));
+  d.set_close_query([&](ui::Dialog& dialog, int result) {
+    return result != ui::dialog_accepted || positive_field(dialog, field, "MATCHING ACCURACY");
+  });
+  d.set_focus(field);
+  if (d.run() != ui::dialog_accepted) return false;
+  accuracy = value;
+  single_escape = single != 0;
+  double_escape = twice != 0;
+  return true;
+}
+
+bool thresholds_dialog(int help_topic, int& identification, int& acceptance) {
+  std::int32_t id = identification, chi = acceptance;
+  ui::Dialog d(help_topic, 160, 140, 160 + 300 - 1, 140 + 110 - 1, "THRESHOLDS FOR");
+  const ui::FieldData id_data = ui::FieldData::int32(id, 6);
+  const ui::FieldData chi_data = ui::FieldData::int32(chi, 6);
+  ui::EditField* id_field = d.add(ui::create_edit_field("Identification [sigma]:", 15, 25, 280, 40, left_code, &id_data));
+  ui::EditField* chi_field = d.add(ui::create_edit_field("Acceptance of CHSQ    :", 15, 47, 280, 62, right_code, &chi_data));
+  d.insert(ui::create_button(ui::kind_ok_button, "OK", 50, 77, 130, 94, 1000));
+  d.insert(ui::create_button(ui::kind_cancel_button, "Cancel", 160, 77, 240, 94, 1000));
+  d.set_close_query([&](ui::Dialog& dialog, int result) {
+    return result != ui::dialog_accepted || (positive_field(dialog, id_field, "IDENTIFICATION") &&
+                                             positive_field(dialog, chi_field, "ACCEPTANCE OF CHSQ"));
+  });
+  d.set_focus(id_field);
+  if (d.run() != ui::dialog_accepted) return false;
+  identification = id;
+  acceptance = chi;
+  return true;
+}
+
+}  // namespace qa

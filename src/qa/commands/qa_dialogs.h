@@ -18,3 +18,16 @@ bool intersections_dialog(int help_topic, double& left, double& right,
                           std::function<bool(double left, double right)> check = {});
 
 }  // namespace qa
+
+namespace qa {
+
+// The nonlinearity module's "PEAK MATCHING": "Matching accuracy [channel]:"
+// and the group "Additional peaks:" with the independent check boxes "Single
+// Escape" and "Double Escape". False on Cancel, the values unchanged.
+bool nonlinearity_matching_dialog(int help_topic, int& accuracy, bool& single_escape, bool& double_escape);
+
+// The resolution module's "THRESHOLDS FOR": "Identification [sigma]:" and
+// "Acceptance of CHSQ    :". False on Cancel, the values unchanged.
+bool thresholds_dialog(int help_topic, int& identification, int& acceptance);
+
+}  // namespace qa
