@@ -4,6 +4,7 @@
 #include "qa/baseline.h"
 #include "qa/commands/adc_test_commands.h"
 #include "qa/commands/curve_module_commands.h"
+#include "qa/commands/nonlinearity_correction_commands.h"
 #include "qa/commands/efficiency_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
 #include "qa/reference_database.h"
@@ -49,7 +50,7 @@ void reset_run_state() {
   qa::reset_adc_test();
   qa::reset_baseline_settings();
   qa::reset_curve_modules();
-  qa::nonlinearity_correction().release();
+  qa::reset_nonlinearity_correction_commands();
   qa::reset_efficiency_module();
   qa::reset_efficiency_correction_commands();
 }

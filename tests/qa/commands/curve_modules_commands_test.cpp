@@ -11,6 +11,7 @@
 
 #include "qa/commands/curve_module_commands.h"
 #include "qa/commands/curve_module_screen.h"
+#include "qa/commands/nonlinearity_correction_commands.h"
 #include "qa/reference_database.h"
 #include "shell/module_menus.h"
 #include "spectrum/commands/command_fixture.h"
@@ -207,6 +208,69 @@ TEST_F(CurveModules, NotEnteredWithoutTheDatabase) {
   EXPECT_FALSE(qa::resolution_module_active());
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_EQ(messages.messages()[0].text, "'Nuclid.std' not found!\n(Searched in '/opt')");
+}
+
+}  // namespace
+
+namespace {
+
+// The evaluation side: a *.lin file made by the module corrects the program's
+// energies by exactly g x + h + N(x), and the Load/On/Off entries follow.
+TEST_F(CurveModules, NonlinearityCorrectionShiftsTheEvaluationsEnergies) {
+  keys({"alt+o", "q", "n", "alt+d", "l"});
+  type("cal.pkl");
+  keys({"enter"});
+  mark_all_nuclides();
+  keys({"alt+c", "alt+f", "s"});
+  type("bow.lin");
+  keys({"enter", "alt+f", "r"});
+  run();
+  const std::string lin = (dir.path() / "bow.lin").string();
+  ASSERT_TRUE(std::filesystem::exists(lin));
+
+  // The evaluation's entries: Setting / Nonlin corr. / Load, On, Off.
+  ui::MenuSet& eval = shell::eval_menu_set();
+  ui::MenuBarEntry* setting = ui::find_bar_entry(eval, "Setting");
+  ASSERT_NE(setting, nullptr);
+  ui::MenuItem* sub = ui::find_item(eval, ui::opened_pulldown(*setting), "Nonlin corr.");
+  ASSERT_NE(sub, nullptr);
+  const int pd = ui::opened_pulldown(*sub);
+  ui::MenuItem* load = ui::find_item(eval, pd, "Load");
+  ui::MenuItem* on = ui::find_item(eval, pd, "On");
+  ui::MenuItem* off = ui::find_item(eval, pd, "Off");
+  qa::attach_nonlinearity_correction_menu(load, on, off);
+  EXPECT_TRUE(ui::is_disabled(on->action));
+  EXPECT_TRUE(ui::is_disabled(off->action));
+
+  model::EnergyCalibration& e = shell::program().fit.energy;
+  e.c1 = 500.0;
+  e.e1 = 126.0;
+  e.c2 = 5000.0;
+  e.e2 = 1251.0;
+  e.mode = model::energy_fixed;
+  qa::set_nonlinearity_calibration(&e);
+  const double linear = e.gain * 2800.0 + e.offset;
+  ASSERT_TRUE(qa::reload_nonlinearity_correction(lin));
+  EXPECT_TRUE(ui::is_disabled(on->action));
+  EXPECT_FALSE(ui::is_disabled(off->action));
+  const qa::NonlinearityCurve& n = qa::nonlinearity_correction().curve();
+  const double g = (n.value(e.c1) - n.value(e.c2)) / (e.c2 - e.c1), h = -(e.c1 * g + n.value(e.c1));
+  EXPECT_NEAR(model::energy_of(e, 2800.0, 0.0).energy - linear, e.gain * (g * 2800.0 + h + n.value(2800.0)), 1e-6);
+  EXPECT_GT(std::fabs(g * 2800.0 + h + n.value(2800.0)), 0.1) << "a bow of 1.5 channels";
+  for (double c : {e.c1, e.c2}) EXPECT_NEAR(model::energy_of(e, c, 0.0).energy, e.gain * c + e.offset, 1e-6);
+
+  qa::nonlinearity_correction_off_command(0);
+  EXPECT_DOUBLE_EQ(model::energy_of(e, 2800.0, 0.0).energy, linear);
+  EXPECT_FALSE(ui::is_disabled(on->action));
+  qa::nonlinearity_correction_on_command(0);
+  EXPECT_NEAR(model::energy_of(e, 2800.0, 0.0).energy - linear, e.gain * (g * 2800.0 + h + n.value(2800.0)), 1e-6);
+
+  dir.write("bad.lin", "not a curve");
+  platform::MessageRecorder bad;
+  EXPECT_FALSE(qa::reload_nonlinearity_correction((dir.path() / "bad.lin").string()));
+  ASSERT_EQ(bad.messages().size(), 1u);
+  EXPECT_EQ(bad.messages()[0].text, "Illegal nonlinearity file!");
+  EXPECT_TRUE(qa::nonlinearity_correction().is_on()) << "the loaded curve stays";
 }
 
 }  // namespace
