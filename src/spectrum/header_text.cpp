@@ -7,6 +7,7 @@
 #include "platform/byte_order.h"
 #include "spectrum/read_accuspec.h"
 #include "spectrum/read_chn.h"
+#include "spectrum/read_genie.h"
 #include "spectrum/read_common.h"
 #include "spectrum/read_m2d.h"
 #include "spectrum/read_multiadc.h"
@@ -195,6 +196,29 @@ void plain_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.no_calibration();
 }
 
+// Genie-PC: the plain page while the converter gave no header, else the title,
+// times, start and the energy calibration the file records.
+void genie_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
+  if (s.format_header.size() < genie_part_size) return plain_page(s, p, page);
+  const model::SpectrumHeader& h = s.header;
+  page.title = fixed_text(s.format_header.data(), genie_part_size);
+  if (page.title.empty()) page.title = h.title();  // "Genie-PC spectrum"
+  p.wrapped(page.title, genie_part_size);
+  p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
+  if (h.start_time() != 0) p.collected_at(h.start_time());
+  p.heading("CALIBRATION:");
+  if (is_calibrated(h.energy_gain())) {
+    p.line("ENERGY");
+    p.line(format("Unit: %5s", h.energy_unit().c_str()));
+    p.line(format("E0: %8.4f", h.energy_offset()));
+    p.line(format("E1: %8.4f", h.energy_gain()));
+    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
+  } else {
+    p.line("NO ENERGY");
+  }
+  p.line("NO WIDTH");
+}
+
 void nucleus_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::uint8_t* part = part_of(s, nucleus_part_size);
   page.name_left = true;
@@ -328,7 +352,7 @@ HeaderPage header_page(const model::Spectrum& s, bool statistics) {
     case model::type_ortec:
     case model::type_seiko: chn_page(s, p, page); break;
     case model::type_sampo90: sampo_page(s, p, page); break;
-    case model::type_geniepc:
+    case model::type_geniepc: genie_page(s, p, page); break;
     case model::type_ascii: plain_page(s, p, page); break;
     case model::type_nucleus: nucleus_page(s, p, page); break;
     case model::type_silena: silena_page(s, p, page); break;
@@ -375,8 +399,13 @@ FileCalibration file_calibration(const model::Spectrum& s) {
     case model::type_silena:
       from_file(silena_e0(s.format_header), silena_e1(s.format_header));
       break;
-    case model::type_nucleus:
     case model::type_geniepc:
+      if (is_calibrated(s.header.energy_gain()))
+        from_file(s.header.energy_offset(), s.header.energy_gain());
+      else
+        c.energy = FileCalibration::Energy::one_kev_per_channel;
+      break;
+    case model::type_nucleus:
     case model::type_ascii:
     case model::type_trelm:
       c.energy = FileCalibration::Energy::one_kev_per_channel;

@@ -78,7 +78,7 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
       // The converter's work, done here: the counts as 32-bit values.
       CnfSpectrum cnf;
       if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::converter_failed;
-      return parse_genie_output(cnf_counts_bytes(cnf), out);
+      return parse_genie_output(cnf_counts_bytes(cnf), &cnf, out);
     }
     case model::type_trelm: {
       int record = 0;

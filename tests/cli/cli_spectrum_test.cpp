@@ -71,7 +71,7 @@ TEST(CliInfo, EveryRealSpectrumOfOurFormats) {
       {"becquerel/Alcatraz14.CHN", "Ortec", 8192, true},
       {"becquerel/Mendocino_07-10-13_Acq-10-10-13.CHN", "Ortec", 8192, true},
       {"becquerel/01122014152731-GT01122014182338-GA37.CHN", "Ortec", 4096, true},
-      {"becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", "GeniePC", 4096, false},
+      {"becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", "GeniePC", 4096, true},
       {"becquerel/2025-11-11_17-43-19-121196.cnf", "GeniePC", 4096, false},
       {"iaea1995/CALIB.CHN", "Ortec", 8192, true},
       {"iaea1995/CALIB.MCA", "S100", 8192, true},
@@ -90,8 +90,8 @@ TEST(CliInfo, EveryRealSpectrumOfOurFormats) {
       {"naas-saani/zr.mca", "S100", 8192, true},
       {"xylib/03yag02.mca", "AccuSpec", 2048, true},
       {"xylib/04nacl02.mca", "AccuSpec", 2048, true},
-      {"xylib/SMP00011.CNF", "GeniePC", 8192, false},
-      {"xylib/background_8.CNF", "GeniePC", 8192, false},
+      {"xylib/SMP00011.CNF", "GeniePC", 8192, true},
+      {"xylib/background_8.CNF", "GeniePC", 8192, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
