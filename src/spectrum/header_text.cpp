@@ -15,6 +15,7 @@
 #include "spectrum/read_sampo.h"
 #include "spectrum/read_silena.h"
 #include "spectrum/read_trelm.h"
+#include "spectrum/text_format_part.h"
 
 namespace spectrum {
 
@@ -219,6 +220,38 @@ void genie_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.line("NO WIDTH");
 }
 
+// Text SPE, N42 and CSV: title, remark, record, times, start and both
+// calibrations, as far as the file gave them.
+void text_format_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
+  const model::SpectrumHeader& h = s.header;
+  const TextFormatPart part = TextFormatPart::from(s.format_header);
+  page.title = part.title.empty() ? h.title() : part.title;
+  p.wrapped(page.title, 80);
+  if (!part.remark.empty()) p.wrapped(part.remark, 80);
+  if (part.records > 1) p.line(format("Spectrum %d of %d", part.record, part.records));
+  if (h.live_time_cs() != 0 || h.true_time_cs() != 0) p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
+  if (h.start_time() != 0) p.collected_at(h.start_time());
+  p.heading("CALIBRATION:");
+  if (is_calibrated(h.energy_gain())) {
+    p.line("ENERGY");
+    p.line(format("E0: %8.4f", h.energy_offset()));
+    p.line(format("E1: %8.4f", h.energy_gain()));
+    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
+  } else {
+    p.line("NO ENERGY");
+  }
+  if (part.has_width) {
+    p.line("WIDTH");
+    p.line("Unit: ch");
+    p.line(format("A: %8.6f", part.width[0]));
+    p.line(format("B: %8.6f", part.width[1]));
+    if (part.width[2] != 0.0) p.line(format("C: %.3e", part.width[2]));
+    p.line(part.width[2] != 0.0 ? "W=A+B*c+C*c*c" : "   W=A+B*pos");
+  } else {
+    p.line("NO WIDTH");
+  }
+}
+
 void nucleus_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::uint8_t* part = part_of(s, nucleus_part_size);
   page.name_left = true;
@@ -359,6 +392,9 @@ HeaderPage header_page(const model::Spectrum& s, bool statistics) {
     case model::type_trelm: trelm_page(s, p, page); break;
     case model::type_multiadc: multiadc_page(s, p, page); break;
     case model::type_m2d: m2d_page(s, p, page); break;
+    case model::type_spe_text:
+    case model::type_n42:
+    case model::type_csv: text_format_page(s, p, page); break;
     default: break;
   }
   if (statistics) p.statistics(s);
@@ -405,6 +441,22 @@ FileCalibration file_calibration(const model::Spectrum& s) {
       else
         c.energy = FileCalibration::Energy::one_kev_per_channel;
       break;
+    case model::type_spe_text:
+    case model::type_n42:
+    case model::type_csv: {
+      if (is_calibrated(s.header.energy_gain()))
+        from_file(s.header.energy_offset(), s.header.energy_gain());
+      else
+        c.energy = FileCalibration::Energy::one_kev_per_channel;
+      const TextFormatPart part = TextFormatPart::from(s.format_header);
+      if (part.has_width) {
+        c.width = true;
+        c.a = part.width[0];
+        c.b = part.width[1];
+        c.c = part.width[2];
+      }
+      break;
+    }
     case model::type_nucleus:
     case model::type_ascii:
     case model::type_trelm:
@@ -437,7 +489,7 @@ void hand_over_calibration(const model::Spectrum& s, model::EnergyCalibration& e
   }
   if (c.width && width != nullptr) {
     const double c1 = width->c1, c2 = width->c2;
-    (void)model::set_width_points(*width, c1, c.a + c.b * c1, c2, c.a + c.b * c2);
+    (void)model::set_width_points(*width, c1, c.a + (c.b + c.c * c1) * c1, c2, c.a + (c.b + c.c * c2) * c2);
     width->source = s.display_name;
   }
 }

@@ -115,8 +115,8 @@ TEST(CliInfo, UnusableArgumentsAndFiles) {
   };
   const Case cases[] = {
       {"missing file", {"info", dir.file("none.chn")}, "Cannot open"},
-      {"unknown type name", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--type", "spe"}, "Unknown spectrum type 'spe'"},
-      {"format not read here", {"info", spectra("iaea2002/Cs137SMALL.spe")}, "Cannot tell the spectrum type"},
+      {"unknown type name", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--type", "xml"}, "Unknown spectrum type 'xml'"},
+      {"format not read here", {"info", spectra("rid-delft/13-010FinalCMP.txt")}, "Cannot tell the spectrum type"},
       {"CHN extension without signature", {"info", dir.write("fake.chn", std::string(37504, 'x'))}, "not a CHN file"},
       {"record of a non-library file", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--record", "2"}, "--record"},
       {"no file at all", {"info"}, "FILE"},
