@@ -153,8 +153,9 @@ bool channel_data(const pugi::xml_node& data, std::vector<double>& counts, std::
   if (code == "countedzeroes") {
     for (std::size_t k = 0; k < v.size(); ++k) {
       if (v[k] == 0.0) {
+        // Compared as reals: the count of zeros may be any number the text holds.
         if (k + 1 >= v.size() || v[k + 1] < 0 || v[k + 1] != std::floor(v[k + 1]) ||
-            counts.size() + static_cast<std::size_t>(v[k + 1]) > static_cast<std::size_t>(model::max_channels)) {
+            v[k + 1] > static_cast<double>(model::max_channels) - static_cast<double>(counts.size())) {
           problem = "ChannelData's counted zeroes do not add up";
           return false;
         }
