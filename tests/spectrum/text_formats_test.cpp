@@ -282,6 +282,11 @@ TEST(TextFormats, BadFilesLoadNothingAndSayWhy) {
            "<Spectrum><ChannelData compressionCode=\"CountedZeroes\">0 99999</ChannelData></Spectrum>"
            "</RadMeasurement></RadInstrumentData>",
        ReadStatus::malformed, "counted zeroes"},
+      {"N42 counted zeroes beyond any integer", model::type_n42,
+       n42_head +
+           "<Spectrum><ChannelData compressionCode=\"CountedZeroes\">0 3e42</ChannelData></Spectrum>"
+           "</RadMeasurement></RadInstrumentData>",
+       ReadStatus::malformed, "counted zeroes"},
       {"CSV with a word", model::type_csv, "Channel,Counts\n0,5\n1,five\n", ReadStatus::malformed,
        "line 3 holds a field that is not a number"},
       {"CSV with a short row", model::type_csv, "0,5\n1\n", ReadStatus::malformed, "line 2 has 1 fields, not 2"},
