@@ -226,8 +226,9 @@ void text_format_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page
   const model::SpectrumHeader& h = s.header;
   const TextFormatPart part = TextFormatPart::from(s.format_header);
   page.title = part.title.empty() ? h.title() : part.title;
-  p.wrapped(page.title, 80);
-  if (!part.remark.empty()) p.wrapped(part.remark, 80);
+  // Title and remark are cut so that the page keeps its statistics in the panel.
+  p.wrapped(page.title, 45);
+  if (!part.remark.empty()) p.wrapped(part.remark, 30);
   if (part.records > 1) p.line(format("Spectrum %d of %d", part.record, part.records));
   if (h.live_time_cs() != 0 || h.true_time_cs() != 0) p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
   if (h.start_time() != 0) p.collected_at(h.start_time());
@@ -236,17 +237,15 @@ void text_format_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page
     p.line("ENERGY");
     p.line(format("E0: %8.4f", h.energy_offset()));
     p.line(format("E1: %8.4f", h.energy_gain()));
-    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
+    if (h.calibration_order() == 2) p.line(format("E2:%10.3e", h.energy_e2()));
   } else {
     p.line("NO ENERGY");
   }
   if (part.has_width) {
-    p.line("WIDTH");
-    p.line("Unit: ch");
-    p.line(format("A: %8.6f", part.width[0]));
+    p.line("WIDTH (ch)");
+    p.line(format("A: %8.4f", part.width[0]));
     p.line(format("B: %8.6f", part.width[1]));
-    if (part.width[2] != 0.0) p.line(format("C: %.3e", part.width[2]));
-    p.line(part.width[2] != 0.0 ? "W=A+B*c+C*c*c" : "   W=A+B*pos");
+    if (part.width[2] != 0.0) p.line(format("C:%10.3e", part.width[2]));
   } else {
     p.line("NO WIDTH");
   }

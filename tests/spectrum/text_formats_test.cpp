@@ -411,7 +411,7 @@ TEST(TextFormats, CopiesOfOneMeasurementAgree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);
-    KORVALIN_REQUIRE_SHARED_DATA(std::string("spectra/") + c.copy);
+    KORVALIN_REQUIRE_SHARED_DATA(testing_support::shared_data(std::string("spectra/") + c.copy));
     const model::Spectrum a = read_as(testing_support::shared_data(std::string("spectra/") + c.reference), model::type_ortec);
     const model::Spectrum b = read_as(testing_support::shared_data(std::string("spectra/") + c.copy), c.type);
     ASSERT_EQ(a.channels, b.channels);
@@ -428,13 +428,14 @@ TEST(TextFormats, CopiesOfOneMeasurementAgree) {
 }
 
 TEST(TextFormats, HeaderPagesShowWhatTheFileHolds) {
-  KORVALIN_REQUIRE_SHARED_DATA("spectra/becquerel/1110C_NAA_cave_pottery.Spe");
+  KORVALIN_REQUIRE_SHARED_DATA(testing_support::shared_data("spectra/becquerel/1110C_NAA_cave_pottery.Spe"));
   const model::Spectrum spe =
       read_as(testing_support::shared_data("spectra/becquerel/1110C_NAA_cave_pottery.Spe"), model::type_spe_text);
   EXPECT_EQ(spectrum::header_page(spe).number, 22);
   const std::vector<std::string> lines = page_texts(spe);
   for (const char* want : {"Live=16543 sec", "True=16557 sec", "COLLECTED AT", "12:54:27", "04-25-2017", "ENERGY",
-                           "E0:  -0.0351", "E1:   0.1828", "WIDTH", "Unit: ch", "A: 4.714864"})
+                           "E0:  -0.0351", "E1:   0.1828", "E2:-6.866e-10", "WIDTH (ch)", "A:   4.7149",
+                           "C:-2.506e-08", "MIN:          0"})
     EXPECT_TRUE(has_line(lines, want)) << want;
   EXPECT_EQ(spe.title, "No sample description was entered.");
   // Its 15 regions of interest come with it.
@@ -442,7 +443,7 @@ TEST(TextFormats, HeaderPagesShowWhatTheFileHolds) {
 
   const model::Spectrum n42 = read_as(testing_support::shared_data("spectra/becquerel/Alcatraz14.n42"), model::type_n42);
   EXPECT_EQ(spectrum::header_page(n42).number, 23);
-  EXPECT_TRUE(has_line(page_texts(n42), "E2: 0.000000"));
+  EXPECT_TRUE(has_line(page_texts(n42), "E2: 2.986e-07"));
   EXPECT_EQ(n42.title, "PeakEasy Output");
 }
 

@@ -275,6 +275,40 @@ TEST_F(WriteTest, SampoFileReadsBackAsTheSpectrum) {
   EXPECT_EQ(back.title, spec.title);
 }
 
+TEST_F(WriteTest, ExchangeFormatsAreWrittenUnderTheProposedNameAndReadBack) {
+  struct Case {
+    const char* key;
+    const char* title;
+    const char* name;
+    int type;
+  };
+  const Case cases[] = {
+      {"p", "SPECIFY SPE FILE", "SRC.spe", model::type_spe_text},
+      {"x", "SPECIFY N42 FILE", "SRC.n42", model::type_n42},
+      {"v", "SPECIFY CSV FILE", "SRC.csv", model::type_csv},
+  };
+  read_source();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::shell_state().exit_request = false;
+    platform::attach_display(&display);
+    keys({"alt+f", "w", c.key});
+    at([&] {
+      ASSERT_NE(file_dialog(), nullptr);
+      EXPECT_EQ(file_dialog()->title(), c.title);
+      EXPECT_EQ(file_dialog()->name_field()->content(), c.name);
+    });
+    keys({"enter"});
+    run();
+    model::Spectrum back;
+    back.path = dir.file(c.name);
+    ASSERT_EQ(spectrum::read_spectrum(back, c.type), spectrum::ReadStatus::read);
+    EXPECT_EQ(back.channels, 4096);
+    EXPECT_TRUE(std::equal(back.counts.begin(), back.counts.begin() + 4096, spec.counts.begin()));
+  }
+  EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(WriteTest, CancelWritesNothingAndAnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   read_source();
   keys({"alt+f", "w", "i", "esc"});
