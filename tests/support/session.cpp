@@ -8,6 +8,7 @@
 #include "shell/program_loop.h"
 #include "shell/program_state.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
 
@@ -58,6 +59,7 @@ void SessionTest::SetUp() {
   ui::reset_menus(&shell::main_menu_set());
   ui::reset_help();
   ui::set_help_viewer(nullptr);
+  ui::reset_help_viewer();
   shell::set_spectrum_loader(nullptr);
   shell::set_spectrum_area(&area);
   shell::StartupState& s = shell::program().startup;
@@ -73,6 +75,8 @@ void SessionTest::TearDown() {
   shell::set_spectrum_area(nullptr);
   shell::set_spectrum_loader(nullptr);
   ui::set_screen_dump(nullptr);
+  ui::set_help_viewer(nullptr);
+  ui::reset_help_viewer();
   ui::reset_menus(nullptr);
   platform::change_directory(saved_cwd);
 }

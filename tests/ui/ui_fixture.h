@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/status_line.h"
 #include "ui/ui_state.h"
@@ -31,6 +32,7 @@ class UiTest : public ::testing::Test {
     ui::reset_ui_state();
     ui::reset_help();
     ui::set_help_viewer(nullptr);
+    ui::reset_help_viewer();
     ui::set_screen_dump(nullptr);
     ui::reset_status_line();
     ui::reset_file_dialog_state();
