@@ -7,6 +7,8 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "shell/main_loop.h"
+#include "shell/module_menus.h"
+#include "ui/menu_engine.h"
 #include "shell/program_loop.h"
 #include "shell/program_state.h"
 #include "shell/report_message.h"
@@ -100,6 +102,27 @@ TEST_F(HelpKeys, F1AndTheHelpMenuOpenTheTopicOfWhatIsOnTheScreen) {
   display.push_key("esc");
   display.push_key("enter");
   at_this_point([] { EXPECT_EQ(ui::open_window_count(), 0); });
+  shell::run_main_loop();
+  EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(HelpKeys, AltHInAModuleOpensTheModulesPage) {
+  shell::MessageRecorder messages;
+  start();
+  display.push_key("x");
+  const struct {
+    ui::MenuSet& set;
+    int topic;
+  } modules[] = {{shell::eval_menu_set(), 11},       {shell::adc_test_menu_set(), 19},
+                 {shell::efficiency_menu_set(), 52}, {shell::nonlinearity_menu_set(), 33},
+                 {shell::resolution_menu_set(), 134}, {shell::nuclide_menu_set(), 154}};
+  for (const auto& m : modules) {
+    at_this_point([&m] { ui::install_menu_set(m.set); });
+    display.push_key("alt+h");
+    expect_topic(m.topic);
+    display.push_key("esc");
+    at_this_point([] { ui::restore_menu_set(); });
+  }
   shell::run_main_loop();
   EXPECT_TRUE(messages.texts().empty());
 }
