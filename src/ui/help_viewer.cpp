@@ -7,7 +7,7 @@
 #include "platform/input.h"
 #include "platform/scan_codes.h"
 #include "platform/system_memory.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 #include "ui/help.h"
 
@@ -253,7 +253,7 @@ void HelpWindow::show_topic(int k, int first_line, bool record) {
   if (!file_.is_open()) return;
   const int n = file_.topic_count();
   if (k < 1 || k > n) {
-    shell::report_message(shell::message_warning, "Help topic doesn't exist.");
+    platform::report_message(platform::message_warning, "Help topic doesn't exist.");
     if (current_ >= 1 && current_ <= n) return;
     k = 1;
     first_line = 0;
@@ -264,7 +264,7 @@ void HelpWindow::show_topic(int k, int first_line, bool record) {
   }
   std::string text;
   if (!file_.read_text(k, text)) {
-    shell::report_message(shell::message_error, "Error loading help file!");
+    platform::report_message(platform::message_error, "Error loading help file!");
     text.clear();
   }
   const HelpTopicEntry& e = file_.entry(k);
@@ -281,7 +281,7 @@ void HelpWindow::show_warning() {
   if (pending_warning_.empty()) return;
   const std::string text = std::move(pending_warning_);
   pending_warning_.clear();
-  shell::report_message(shell::message_warning, text);
+  platform::report_message(platform::message_warning, text);
 }
 
 void HelpWindow::back() {
@@ -389,12 +389,12 @@ void open_help(int topic) {
     return;
   }
   if (open_window_count() >= max_open_windows) {
-    shell::report_message(shell::message_error, "Error starting help system!");
+    platform::report_message(platform::message_error, "Error starting help system!");
     return;
   }
   s.open = true;
   if (s.file.open(s.settings.file_path) != HelpFileStatus::ok)
-    shell::report_message(shell::message_error, "Error loading help file!");
+    platform::report_message(platform::message_error, "Error loading help file!");
   {
     HelpWindow window(s.file, s.x, s.y);
     s.window = &window;

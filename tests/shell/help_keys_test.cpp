@@ -11,8 +11,8 @@
 #include "ui/menu_engine.h"
 #include "shell/program_loop.h"
 #include "shell/program_state.h"
-#include "shell/report_message.h"
-#include "support/session.h"
+#include "platform/report_message.h"
+#include "support/ui/session.h"
 #include "ui/help.h"
 #include "ui/help_viewer.h"
 #include "ui/window.h"
@@ -56,7 +56,7 @@ class HelpKeys : public SessionTest {
 };
 
 TEST_F(HelpKeys, F1AndTheHelpMenuOpenTheTopicOfWhatIsOnTheScreen) {
-  shell::MessageRecorder messages;
+  platform::MessageRecorder messages;
   start();
   display.push_key("x");  // clears the start screen
   // F1 on the main screen: the main context, topic 1.
@@ -107,7 +107,7 @@ TEST_F(HelpKeys, F1AndTheHelpMenuOpenTheTopicOfWhatIsOnTheScreen) {
 }
 
 TEST_F(HelpKeys, AltHInAModuleOpensTheModulesPage) {
-  shell::MessageRecorder messages;
+  platform::MessageRecorder messages;
   start();
   display.push_key("x");
   const struct {

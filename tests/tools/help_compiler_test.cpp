@@ -1,14 +1,14 @@
 // The help compiler: the markup of the help source, its errors, the binary file
-// it builds (read back by the viewer's reader), and the command-line program.
+// it builds, and the command-line program.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "help_source.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "ui/help_file.h"
 
 namespace {
 
@@ -98,31 +98,50 @@ TEST(HelpCompiler, LinksMayLeadFromOneSourceFileToAnother) {
   EXPECT_EQ(errors.back().file, "b.txt");
 }
 
-TEST(HelpCompiler, TheFileHoldsEveryNumberUpToTheHighestAndTheViewerReadsIt) {
+// The layout of the file, field by field (the viewer's tests read the built file
+// with the viewer's own reader).
+struct Entry {
+  int number, length, links, highlights;
+  std::uint32_t offset;
+  std::string title;
+};
+int get16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+Entry entry(const std::vector<std::uint8_t>& b, int k) {
+  const std::size_t e = 12 + static_cast<std::size_t>(k - 1) * 93;
+  Entry out{get16(b, e), get16(b, e + 2), get16(b, e + 8), get16(b, e + 10), 0, ""};
+  for (int i = 0; i < 4; ++i) out.offset |= static_cast<std::uint32_t>(b[e + 4 + static_cast<std::size_t>(i)]) << (8 * i);
+  for (std::size_t i = e + 12; b[i] != 0; ++i) out.title += static_cast<char>(b[i]);
+  return out;
+}
+std::string text_of(const std::vector<std::uint8_t>& b, const Entry& e) {
+  return std::string(b.begin() + e.offset, b.begin() + e.offset + static_cast<std::uint32_t>(e.length));
+}
+
+TEST(HelpCompiler, TheFileHoldsEveryNumberUpToTheHighest) {
   const helpc::HelpSource s =
       parse_ok("@topic 1 Contents\nSee [[four|4]].\n@topic 4 Four\nText of **four**.\n");
-  const std::vector<std::uint8_t> bytes = helpc::build_help_file(s);
-  testing_support::TempDir dir;
-  const std::string path = dir.write_bytes("velmdos.hhf", bytes);
-  ui::HelpFile f;
-  ASSERT_EQ(f.open(path), ui::HelpFileStatus::ok);
-  ASSERT_EQ(f.topic_count(), 4);
-  EXPECT_EQ(f.entry(1).title, "Contents");
-  EXPECT_EQ(f.entry(1).max_links, 1);
-  EXPECT_EQ(f.entry(4).max_highlights, 1);
+  const std::vector<std::uint8_t> b = helpc::build_help_file(s);
+  ASSERT_GE(b.size(), 12u + 4 * 93);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 10), std::string("\x99JHF\x01\x00" "1997", 10));
+  ASSERT_EQ(get16(b, 10), 4);
+  const Entry one = entry(b, 1), two = entry(b, 2), three = entry(b, 3), four = entry(b, 4);
+  EXPECT_EQ(one.number, 1);
+  EXPECT_EQ(one.title, "Contents");
+  EXPECT_EQ(one.links, 1);
+  EXPECT_EQ(text_of(b, one), "See " + link("four", 4) + std::string(".\n\0", 3));
+  EXPECT_EQ(four.highlights, 1);
+  EXPECT_EQ(text_of(b, four), std::string("Text of \x02" "four\x02.\n\0", 17));
   // Numbers the source leaves out share one page that leads to the contents.
-  EXPECT_EQ(f.entry(2).title, "Topic 2");
-  EXPECT_EQ(f.entry(3).title, "Topic 3");
-  EXPECT_EQ(f.entry(2).offset, f.entry(3).offset);
-  std::string text;
-  ASSERT_TRUE(f.read_text(3, text));
-  const ui::HelpLayout gap = ui::lay_out_help_topic(text, 47, f.entry(3).max_links, f.entry(3).max_highlights);
-  ASSERT_EQ(gap.links.size(), 1u);
-  EXPECT_EQ(gap.links[0].target, 1);
-  ASSERT_TRUE(f.read_text(4, text));
-  const ui::HelpLayout four = ui::lay_out_help_topic(text, 47, 1, 1);
-  EXPECT_EQ(four.lines, Strings{"Text of four."});
-  EXPECT_TRUE(four.warning.empty());
+  EXPECT_EQ(two.title, "Topic 2");
+  EXPECT_EQ(three.title, "Topic 3");
+  EXPECT_EQ(two.offset, three.offset);
+  EXPECT_EQ(two.links, 1);
+  EXPECT_NE(text_of(b, two).find(link("Contents", 1)), std::string::npos);
+  // Every text ends with its NUL inside the file.
+  for (const Entry& e : {one, two, three, four}) {
+    ASSERT_LE(e.offset + static_cast<std::uint32_t>(e.length), b.size());
+    EXPECT_EQ(b[e.offset + static_cast<std::uint32_t>(e.length) - 1], 0);
+  }
 }
 
 TEST(HelpCompiler, TheProgramWritesTheFileOnlyWhenTheSourceIsSound) {

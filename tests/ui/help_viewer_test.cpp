@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 #include "ui/builders.h"
 #include "ui/help_file.h"
@@ -118,7 +118,7 @@ class HelpViewerTest : public UiTest {
 
   testing_support::TempDir dir;
   std::string path;
-  shell::MessageRecorder messages;
+  platform::MessageRecorder messages;
 };
 
 // --- the file ---
@@ -496,7 +496,7 @@ TEST_F(HelpViewerTest, F1InAMessageBoxOpensTheMessagesPageOfTheBuiltHelpFile) {
   install_help_viewer({std::string(KORVALIN_BIN_DIR) + "/" + help_file_name, about()});
   keys({"f1"});
   display.push_action([&] {
-    EXPECT_EQ(window().current_topic(), shell::message_help_topic);
+    EXPECT_EQ(window().current_topic(), platform::message_help_topic);
     EXPECT_EQ(window().text_area().layout().lines.at(0), "Messages");
   });
   display.push_shot(screen_picture("help_messages"));
