@@ -511,5 +511,24 @@ TEST_F(HelpViewerTest, F1InAMessageBoxOpensTheMessagesPageOfTheBuiltHelpFile) {
   EXPECT_TRUE(messages.texts().empty());
 }
 
+TEST_F(HelpViewerTest, PicturesOfPagesOfTheBuiltHelpFile) {
+  install_help_viewer({std::string(KORVALIN_BIN_DIR) + "/" + help_file_name, about()});
+  for (int topic : {300, 11, 310, 313, 306, 52, 19, 154, 254}) {
+    SCOPED_TRACE(topic);
+    fresh_input();
+    display.push_action([&] {
+      EXPECT_EQ(window().current_topic(), topic);
+      // Every page starts with its heading.
+      ASSERT_FALSE(window().text_area().layout().lines.empty());
+      EXPECT_FALSE(window().text_area().layout().highlights.empty());
+      EXPECT_EQ(window().text_area().layout().highlights[0].line, 0);
+    });
+    display.push_shot(screen_picture("help_topic_" + std::to_string(topic)));
+    keys({"esc"});
+    help(topic);
+  }
+  EXPECT_TRUE(messages.texts().empty());
+}
+
 }  // namespace
 }  // namespace ui_test
