@@ -51,7 +51,7 @@ std::string build_code() {
   int month = 1;
   for (int m = 0; m < 12; ++m)
     if (std::string_view(months + 3 * m, 3) == std::string_view(date, 3)) month = m + 1;
-  char code[16];
+  char code[40];
   const int day = std::atoi(date + 4);
   const int year = std::atoi(date + 7);
   std::snprintf(code, sizeof code, "%04d%02d%02d", year, month, day);

@@ -185,7 +185,11 @@ HelpLayout lay_out_help_topic(std::string_view text, int width, int max_links, i
     if (cur.size() + word.size() >= w && has_text()) emit(true);
     cur += word;
   }
-  if (has_text()) out.lines.push_back(cur);
+  // The last line, also when it holds only a link or highlight of blanks.
+  const int last = static_cast<int>(out.lines.size());
+  const bool span_on_last = (!out.links.empty() && out.links.back().line == last) ||
+                            (!out.highlights.empty() && out.highlights.back().line == last);
+  if (has_text() || span_on_last) out.lines.push_back(cur);
   return out;
 }
 

@@ -92,7 +92,9 @@ void HelpTextArea::scroll_to(int top) {
 int HelpTextArea::link_at(int x, int y) const {
   const Box t = text_box();
   if (!t.contains(x, y)) return -1;
-  const int line = top_ + (y - t.y1) / help_line_pixels;
+  const int row = (y - t.y1) / help_line_pixels;
+  if (row >= visible_lines()) return -1;  // the strip below the last drawn line
+  const int line = top_ + row;
   const int column = (x - t.x1) / char_width;
   for (std::size_t i = 0; i < layout_.links.size(); ++i) {
     const HelpLink& l = layout_.links[i];

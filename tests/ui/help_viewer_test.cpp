@@ -228,6 +228,14 @@ TEST(HelpLayout, MoreLinksOrHighlightsThanDeclaredStopTheLayoutWithAWarning) {
   EXPECT_EQ(l.warning, "Too much highlighted text in help topic!");
 }
 
+TEST(HelpLayout, ALinkOfBlanksOnTheLastLineKeepsItsLine) {
+  // Found by fuzzing: the last line was dropped as empty while a link stood on it.
+  const HelpLayout l = lay_out_help_topic("word\n" + link("  ", 2), 40, 1, 1);
+  EXPECT_EQ(l.lines, (Strings{"word", "  "}));
+  ASSERT_EQ(l.links.size(), 1u);
+  EXPECT_EQ(l.links[0].line, 1);
+}
+
 TEST(HelpLayout, ATextCutShortEndsWithoutReadingBeyondIt) {
   const std::string cut = std::string("word \x03link te");
   const HelpLayout l = lay_out_help_topic(cut, 40, 1, 1);
