@@ -376,6 +376,39 @@ TEST_F(HelpViewerTest, BackReturnsToTheLineThatWasAtTheTopAndContentsShowsTopicO
   help(2);
 }
 
+TEST_F(HelpViewerTest, TheScrollBarMovesTheTextAndTheChosenLinkIsMarked) {
+  std::string long_text;
+  for (int i = 1; i <= 40; ++i) long_text += "Line " + std::to_string(i) + " " + link("page " + std::to_string(i % 3 + 1), i % 3 + 1) + "\n";
+  std::vector<TopicSpec> topics = chain(3);
+  topics[0].text = long_text;
+  install(help_bytes(topics));
+  display.push_action([&] {
+    const auto* bar = static_cast<const ScrollBar*>(window().controls()[1].get());
+    ASSERT_EQ(bar->kind(), kind_scroll_bar);
+    const Box down = bar->down_arrow();
+    display.push_click(down.x1 + 3, down.y1 + 3);
+    display.push_click(down.x1 + 3, down.y1 + 3);
+    display.push_action([&] { EXPECT_EQ(window().text_area().top(), 2); });
+    // A click on the track below the thumb moves a page.
+    display.push_action([&] {
+      const auto* b = static_cast<const ScrollBar*>(window().controls()[1].get());
+      display.push_click(b->thumb().x1 + 3, b->thumb().y2 + 4);
+      display.push_action([&] { EXPECT_EQ(window().text_area().top(), 40 - 23); });  // the last page
+      display.push_key("home");
+      display.push_key("right");
+      display.push_key("right");
+      display.push_action([&] {
+        EXPECT_EQ(window().text_area().top(), 0);
+        EXPECT_EQ(window().text_area().selected_link(), 1);
+        EXPECT_EQ(window().hint(), "Page 3");
+      });
+      display.push_shot(screen_picture("help_selected_link"));
+      display.push_key("esc");
+    });
+  });
+  help(1);
+}
+
 TEST_F(HelpViewerTest, MovingOverALinkNamesItsTopicInTheHintLine) {
   install(help_bytes(chain(3)));
   display.push_action([&] {
