@@ -14,7 +14,7 @@
 #include "fit/fit_settings.h"
 #include "fit/minimiser.h"
 #include "fit/peak_model.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -45,11 +45,11 @@ struct FitWorkspace {
 // Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
 // sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
 // that mean exceeds 1, else 1.
-double channel_weight(const spectrum::Spectrum& s, int c);
+double channel_weight(const model::Spectrum& s, int c);
 
 // Counts and weights of the spectrum channels il..ir into the workspace.
 // Returns false (workspace unchanged) when il > ir.
-bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir);
+bool load_region(FitWorkspace& ws, const model::Spectrum& s, int il, int ir);
 
 // Counts and weights given directly (equal lengths, weights > 0).
 bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<const double> sigma);
@@ -63,6 +63,6 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
 MinimiseLimits minimise_limits(const FitSettings& settings);
 
 // One minimisation of the prepared attempt (see begin_attempt).
-MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
+MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

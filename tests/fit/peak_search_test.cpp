@@ -11,15 +11,15 @@ namespace {
 using driver_test::make_spectrum;
 using driver_test::SpectrumSpec;
 
-fit::WidthCalibration constant_width(double fwhm) {
-  fit::WidthCalibration w;
+model::WidthCalibration constant_width(double fwhm) {
+  model::WidthCalibration w;
   w.a = fwhm * fwhm;
   w.b = 0.0;
   return w;
 }
 
-spectrum::Spectrum exact_spectrum(const SpectrumSpec& spec) {
-  spectrum::Spectrum s = make_spectrum(spec, 1);
+model::Spectrum exact_spectrum(const SpectrumSpec& spec) {
+  model::Spectrum s = make_spectrum(spec, 1);
   const std::vector<double> y = driver_test::expected_counts(spec);
   for (std::size_t c = 0; c < y.size(); ++c) s.counts[c] = static_cast<std::uint32_t>(std::lround(y[c]));
   return s;
@@ -31,7 +31,7 @@ TEST(PeakSearchFilter, GivesNoSignalOnAStraightBackground) {
   spec.channels = 300;
   spec.bkg = 200.0;
   spec.slope = 2.0;
-  const spectrum::Spectrum s = exact_spectrum(spec);
+  const model::Spectrum s = exact_spectrum(spec);
   for (double sigma : {3.0, 4.0, 5.0}) {
     for (int hw : {3, 4, 7}) {
       const fit::SearchFilter f = fit::search_filter(sigma, hw);
@@ -48,7 +48,7 @@ TEST(PeakSearch, FindsIsolatedPeaksAtTheirChannelsAndNothingInNoise) {
   spec.bkg = 300.0;
   spec.slope = -0.1;
   spec.peaks = {{150.0, 3000.0}, {420.3, 800.0}, {700.6, 20000.0}, {1000.0, 1500.0}};
-  const spectrum::Spectrum s = make_spectrum(spec, 7);
+  const model::Spectrum s = make_spectrum(spec, 7);
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 1199;
@@ -70,19 +70,19 @@ TEST(PeakSearch, WidensTheWindowWithTheWidthCalibration) {
   SpectrumSpec spec;
   spec.channels = 4000;
   spec.bkg = 10.0;
-  const spectrum::Spectrum s = make_spectrum(spec, 3);
-  fit::WidthCalibration w;
-  ASSERT_TRUE(fit::set_width_points(w, 400.0, 3.0, 3600.0, 6.0));
+  const model::Spectrum s = make_spectrum(spec, 3);
+  model::WidthCalibration w;
+  ASSERT_TRUE(model::set_width_points(w, 400.0, 3.0, 3600.0, 6.0));
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 3999;
-  r.hw = fit::window_width(fit::fwhm_at(w, 2.0));
+  r.hw = fit::window_width(model::fwhm_at(w, 2.0));
   r.fix = true;
   const fit::SearchResult found = fit::search_peaks(s, w, r);
   // hw grows by one wherever FWHM passes hw + 0.5: at the end it follows the
   // calibration there.
   EXPECT_EQ(r.hw, 3);
-  EXPECT_NEAR(found.hw, fit::fwhm_at(w, 3999.0), 0.5 + 1e-9);
+  EXPECT_NEAR(found.hw, model::fwhm_at(w, 3999.0), 0.5 + 1e-9);
 }
 
 TEST(PeakSearch, StopsAfterTenAndCutsTheListAtTheLargestGap) {
@@ -91,7 +91,7 @@ TEST(PeakSearch, StopsAfterTenAndCutsTheListAtTheLargestGap) {
   spec.bkg = 20.0;
   for (int k = 0; k < 7; ++k) spec.peaks.push_back({100.0 + 20.0 * k, 4000.0});  // 100..220
   for (int k = 0; k < 6; ++k) spec.peaks.push_back({400.0 + 20.0 * k, 4000.0});  // 400..500
-  const spectrum::Spectrum s = make_spectrum(spec, 5);
+  const model::Spectrum s = make_spectrum(spec, 5);
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 799;
@@ -115,7 +115,7 @@ TEST(PeakSearch, FirstPeakLimitsTheRegionEnd) {
   spec.channels = 1000;
   spec.bkg = 50.0;
   spec.peaks = {{300.0, 5000.0}, {420.0, 5000.0}, {480.0, 5000.0}};
-  const spectrum::Spectrum s = make_spectrum(spec, 9);
+  const model::Spectrum s = make_spectrum(spec, 9);
   fit::SearchRequest r;
   r.il = 200;
   r.ir = 999;
@@ -135,7 +135,7 @@ TEST(PeakSearch, TwoMaximaPartedByADipInOneWindowGiveTwoPeaks) {
   spec.channels = 400;
   spec.bkg = 30.0;
   spec.peaks = {{200.0, 10000.0}, {204.0, 20000.0}};
-  const spectrum::Spectrum s = exact_spectrum(spec);
+  const model::Spectrum s = exact_spectrum(spec);
   fit::SearchRequest r;
   r.il = 100;
   r.ir = 399;
@@ -163,8 +163,8 @@ TEST(TrimEmptyEdges, SlidesPastEmptyWindowsOnBothSides) {
       {"a high first count is kept", {50, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9}, 0, 11, 4, 0, 11},
   };
   for (const TrimCase& t : cases) {
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, false, spectrum::type_ascii);
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_ascii);
     std::copy(t.counts.begin(), t.counts.end(), s.counts.begin());
     const fit::TrimmedRegion r = fit::trim_empty_edges(s, t.il, t.ir, t.hw);
     SCOPED_TRACE(t.name);
