@@ -17,7 +17,7 @@
 #include "nuclide_id/identification_settings.h"
 #include "nuclide_id/peak_input.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct IdentifyOptions {
   bool json = false;
 };
 
-void error(const std::string& text) { shell::report_message(shell::message_error, text); }
+void error(const std::string& text) { platform::report_message(platform::message_error, text); }
 
 nlohmann::json result_json(const nuclide_id::Identification& id, const nuclide_id::GammaLibrary& lib) {
   using nlohmann::json;

@@ -10,7 +10,7 @@
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace nuclide_id {
 
@@ -21,7 +21,7 @@ StatusHook& status_hook() {
   return hook;
 }
 
-void error(const std::string& text) { shell::report_message(shell::message_error, text); }
+void error(const std::string& text) { platform::report_message(platform::message_error, text); }
 
 // Stage codes of a structural line that is missing or wrong.
 enum Stage : int {

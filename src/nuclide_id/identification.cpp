@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace nuclide_id {
 
@@ -181,7 +181,7 @@ bool run_analysis(Identification& id, GammaLibrary& lib, const IdentificationSet
   apply_half_life_exclusion(lib, s.cooling_seconds, s.half_life_factor);
   if (!id.matches.exists) {
     if (match_capacity_start > id.matches.capacity_limit) {
-      shell::report_message(shell::message_error, "Not enough memory to complete analysis.\n");
+      platform::report_message(platform::message_error, "Not enough memory to complete analysis.\n");
       restore_excluded(lib);
       return false;
     }

@@ -7,13 +7,13 @@
 
 #include "nuclide_id/gamma_library.h"
 #include "platform/files.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace nuclide_id {
 
 namespace {
 
-void error(const char* text) { shell::report_message(shell::message_error, text); }
+void error(const char* text) { platform::report_message(platform::message_error, text); }
 
 constexpr std::size_t settings_line_chars = 98;  // a settings line is read in pieces of this many characters
 
@@ -228,7 +228,7 @@ SettingsLoad load_settings_text(const std::string& text, IdentificationSettings&
         const std::optional<NuclideCode> code = parse_nuclide(piece);
         if (!code) return illegal();
         if (!find_nuclide(static_cast<const GammaLibrary&>(lib), *code)) {
-          if (!warned) shell::report_message(shell::message_warning, "Illegal nuclide in setting file!");
+          if (!warned) platform::report_message(platform::message_warning, "Illegal nuclide in setting file!");
           warned = true;
           continue;
         }

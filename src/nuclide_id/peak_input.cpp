@@ -2,24 +2,24 @@
 
 #include <cctype>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace nuclide_id {
 
 PeakInputStatus read_identification_peaks(const std::string& path, qa::PeakFileKind kind, PeakListInput& out) {
-  qa::PeakList list;
-  fit::EnergyCalibration energy;  // energies are read from the file; the calibration is not used
+  model::PeakList list;
+  model::EnergyCalibration energy;  // energies are read from the file; the calibration is not used
   const qa::LoadResult r = qa::load_peak_list(path, kind, qa::LoadMode::efficiency, list, energy);
   if (!r.opened) return PeakInputStatus::unreadable;
   if (list.count() == 0) {
-    shell::report_message(shell::message_error, "No peaks found in peak position file!");
+    platform::report_message(platform::message_error, "No peaks found in peak position file!");
     return PeakInputStatus::empty;
   }
   PeakListInput in;
   in.measurement = list.measurement;
-  for (const qa::PeakEntry& e : list.entries()) in.peaks.push_back({e.position, e.sigma, e.area, e.area_sigma});
+  for (const model::PeakEntry& e : list.entries()) in.peaks.push_back({e.position, e.sigma, e.area, e.area_sigma});
   out = std::move(in);
   return PeakInputStatus::loaded;
 }

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "nuclide_id/identification.h"
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 #include "qa/peak_list_files.h"
 
 namespace nuclide_id {
 
 struct PeakListInput {
   std::vector<InputPeak> peaks;   // in the order of the loaded list
-  qa::MeasurementData measurement;
+  model::MeasurementData measurement;
 };
 
 enum class PeakInputStatus {
