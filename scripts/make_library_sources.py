@@ -38,6 +38,11 @@ EXTRA = [
     ("I-131", CODE_FISSION),
 ]
 
+# Capture products of the actinides, which the activation table does not hold:
+# 232Th(n,g)233Th -> 233Pa and 238U(n,g)239U -> 239Np, each fed by its
+# short-lived capture product.
+EXTRA_FED = [("Pa-233", "Th-233"), ("Np-239", "U-239")]
+
 MIN_INTENSITY = 0.1   # % per decay: weaker gamma lines are left out
 MAX_LINES = 40        # strongest lines kept per nuclide
 UNIT_SECONDS = {"s": 1.0, "m": 60.0, "h": 3600.0, "d": 86400.0, "y": 86400.0 * 365.25}
@@ -50,17 +55,24 @@ def text_form(symbol, a, isomer):
 def read_lara(path):
     """Half-life (s), its uncertainty and the gamma lines of one Lara file."""
     half_life = half_life_unc = None
+    nuclide = None
     lines = []
     in_table = False
     with open(path, encoding="latin-1") as f:
         for raw in f:
             cells = [c.strip() for c in raw.rstrip("\r\n").split(";")]
-            if cells[0] == "Half-life (s)" and len(cells) >= 2:
+            if cells[0] == "Nuclide" and len(cells) >= 2:
+                nuclide = cells[1]
+            elif cells[0] == "Half-life (s)" and len(cells) >= 2:
                 half_life = float(cells[1])
                 half_life_unc = float(cells[2]) if len(cells) > 2 and cells[2] else 0.0
             elif cells[0].startswith("Energy (keV)"):
                 in_table = True
             elif in_table and len(cells) >= 5 and cells[4] == "g":
+                # The gamma-only tables also list the lines of the progeny, with
+                # the decaying nuclide in a ninth column: keep only our own.
+                if len(cells) > 8 and cells[8] and cells[8] != nuclide:
+                    continue
                 try:
                     e = float(cells[0])
                     de = float(cells[1]) if cells[1] else 0.0
@@ -166,6 +178,20 @@ def make_naa(root, out_path):
         symbol, a, isomer = parse_product(key)
         entries[key] = dict(name=text_form(symbol, a, isomer), code=code, hl=half_life, unc=unc,
                             lines=lines, mother=None, target="")
+    for key, mkey in EXTRA_FED:
+        if key in entries or key not in lara or mkey not in lara:
+            continue
+        half_life, unc, lines = read_lara(lara[key])
+        mhl, munc, mlines = read_lara(lara[mkey])
+        if not half_life or not lines or not mhl:
+            continue
+        symbol, a, isomer = parse_product(key)
+        msym, ma, _ = parse_product(mkey)
+        entries[mkey] = dict(name=text_form(msym, ma, False), code=CODE_CAPTURE, hl=mhl, unc=munc, lines=mlines,
+                             mother=None, target=f"{msym}-{ma - 1}")
+        entries[key] = dict(name=text_form(symbol, a, isomer), code=CODE_CAPTURE_FED, hl=half_life, unc=unc,
+                            lines=lines, mother=None, target=f"{msym}-{ma - 1}", mother_name=entries[mkey]["name"],
+                            mother_hl=mhl)
     # The mother of a capture-and-decay product is the capture product of its
     # target: Z and A+1 of the target. It joins the library as a nuclide of its
     # own when the tables have its lines; otherwise a line-less record keeps its
