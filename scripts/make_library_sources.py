@@ -18,6 +18,7 @@ import math
 import os
 import re
 import sys
+import textwrap
 
 # Decay codes of the NAA sublibrary (shown in hexadecimal in the report).
 CODE_CAPTURE = 0x01            # (n,gamma) product, lives by its own half-life
@@ -103,6 +104,14 @@ def parse_product(text):
     if not m:
         return None
     return m.group(1), int(m.group(2)), m.group(3) == "m"
+
+
+def write_comments(out, paragraphs):
+    """The comment block in lines of at most 40 characters, as the library
+    information shows them."""
+    for text in paragraphs:
+        for line in textwrap.wrap(text, 40, break_on_hyphens=False):
+            out.write(f"COMMENT {line}\n")
 
 
 def write_nuclide(out, name, decay, r15, r19, r23, r27, mother, lines):
@@ -220,20 +229,15 @@ def make_naa(root, out_path):
         out.write("; Fields of GAMMA: energy (keV), its uncertainty, intensity (% per decay), its\n")
         out.write("; uncertainty, user flags (hex).\n")
         out.write("SUBLIBRARY NAA\n")
-        for text in [
-            "*Korvalin-PC standard NAA library (thermal neutrons)",
-            "Products of the thermal-neutron activation table",
-            "(periodictable activation.dat, public domain) with",
-            "gamma lines, half-lives and uncertainties of the",
-            "LNHB/DDEP Nucleide-Lara tables. Lines below 0.1 %",
-            "per decay left out, at most 40 lines per nuclide.",
-            "Decay codes: 01 (n,g) product, 02 fed by a short-",
-            "lived capture product (mother), 06 threshold",
-            "product, 4B/7B isomeric states of those, 0B natural",
-            "background, 0F fission product, F2 232Th series,",
-            "F8 238U series.",
-        ]:
-            out.write(f"COMMENT {text}\n")
+        write_comments(out, [
+            "*Korvalin-PC standard NAA library (thermal neutrons).",
+            "Products of the thermal-neutron activation table (periodictable activation.dat, public domain) "
+            "with gamma lines, half-lives and uncertainties of the LNHB/DDEP Nucleide-Lara tables.",
+            "Lines below 0.1 % per decay left out, at most 40 lines per nuclide.",
+            "Decay codes: 01 (n,g) product; 02 fed by a short-lived capture product (mother); "
+            "06 threshold product; 4B/7B isomeric states of those; 0B natural background; "
+            "0F fission product; F2 232Th series; F8 238U series.",
+        ])
         for key, e in entries.items():
             write_nuclide(out, e["name"], e["code"], e["hl"], e["unc"], e.get("mother_hl", 0.0), 0.0,
                           e.get("mother_name"), [(l[0], l[1], l[2], l[3], 0) for l in e["lines"]])
@@ -280,16 +284,13 @@ def make_pgaa(root, out_path):
         out.write("; intensity in % of the strongest line of the element, its uncertainty, user flags\n")
         out.write("; (hex; flag E 1 = a decay line, not a prompt line).\n")
         out.write("SUBLIBRARY PGAA\n")
-        for text in [
-            "*Korvalin-PC standard PGAA library",
-            "Prompt-gamma lines of the Budapest IKI 2000",
-            "library (partial cross sections per line, as",
-            "distributed with HDTV, GPL-2.0) and molar masses",
-            "of HDTV's elements table. Intensities in % of the",
-            "strongest line of the element; Xsec is that line's",
-            "partial cross section (barn).",
-        ]:
-            out.write(f"COMMENT {text}\n")
+        write_comments(out, [
+            "*Korvalin-PC standard PGAA library.",
+            "Prompt-gamma lines of the Budapest IKI 2000 library (partial cross sections per line, "
+            "as distributed with HDTV, GPL-2.0) and molar masses of HDTV's elements table.",
+            "Intensities in % of the strongest line of the element; Xsec is that line's partial "
+            "cross section (barn).",
+        ])
         for z in sorted(lines):
             ls = sorted(lines[z])
             ref = max(ls, key=lambda l: l[2])
