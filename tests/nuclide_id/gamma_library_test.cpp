@@ -294,6 +294,13 @@ TEST_F(LibraryTest, FetchingBadLineNumbersGivesInternalErrors) {
   EXPECT_EQ(find_nuclide_checked(lib, make_code(59, 26)), nullptr);
   EXPECT_EQ(messages.texts(), std::vector<std::string>{"Internal error 'iurytww'"});
   EXPECT_EQ(find_nuclide(lib, make_code(0, 0)), nullptr);
+  // A slot that cannot be read any more unloads the whole library.
+  messages.clear();
+  lib.store.release();
+  EXPECT_EQ(fetch_line(lib, make_code(60, 27), 1), nullptr);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"I/O error during read temporary file of gamma library!"});
+  EXPECT_FALSE(lib.loaded());
+  EXPECT_TRUE(lib.nuclides.empty());
 }
 
 TEST_F(LibraryTest, LoadKeepsTheLoadedKindAndRestricts) {
