@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_state.h"
 #include "platform/byte_order.h"
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
@@ -25,10 +26,11 @@ class PaletteWatch : public platform::HeadlessDisplay {
 class ScreenDump : public ::testing::Test {
  protected:
   void SetUp() override {
+    app::reset_run_state();
     platform::attach_display(&display);
     platform::screen().reset();
   }
-  void TearDown() override { platform::attach_display(nullptr); }
+  void TearDown() override { app::reset_run_state(); }
   PaletteWatch display;
   testing_support::TempDir dir;
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "app/run_state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
@@ -63,12 +64,7 @@ class ViewTest : public ::testing::Test {
   }
   void TearDown() override {
     view::set_view_mode(view::mode_spectrum, nullptr);
-    view::state().evaluation = nullptr;
-    view::state().spectrum = nullptr;
-    view::state().energy = nullptr;
-    shell::set_spectrum_area(nullptr);
-    ui::reset_menus(nullptr);
-    platform::attach_display(nullptr);
+    app::reset_run_state();
   }
 
   // The screen as the program shows it after a new spectrum: empty screen, then
