@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -180,6 +182,48 @@ TEST(CliIdentify, RealSedimentSpectrumAfterFitting) {
   EXPECT_EQ(best[1099], "59Fe");
   EXPECT_EQ(best[1292], "59Fe");
   EXPECT_EQ(best[1596], "140La");
+}
+
+// The geological sample of the same laboratory, energy scale through the 46Sc
+// lines (channels of a first fit without energies).
+TEST(CliIdentify, RealGeologicalSpectrumAfterFitting) {
+  const std::string spectrum = testing_support::shared_data("spectra/naas-saani/fn100a.mca");
+  KORVALIN_REQUIRE_SHARED_DATA(spectrum);
+  testing_support::TempDir temp;
+  CliRun r = cli({"fit", spectrum, "--auto", "--energy", "3630.5:889.277,4574.882:1120.545", "--pkl",
+                  temp.file("fn.pkl")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = cli({"identify", temp.file("fn.pkl"), "--cooling", "10", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = parse(r);
+  for (const char* n : {"46Sc", "59Fe", "60Co", "24Na"}) EXPECT_GT(q_of(j, n), 0.95) << n;
+  for (const char* n : {"51Cr", "140La", "152Eu", "153Sm", "233Pa", "239Np", "141Ce", "181Hf"})
+    EXPECT_GT(q_of(j, n), 0.8) << n;
+  EXPECT_EQ(j["nuclides"][0]["name"], "46Sc");
+}
+
+// The IAEA intercomparison calibration spectrum (57Co, 137Cs, 22Na, 54Mn, 60Co),
+// fitted and identified.
+TEST(CliIdentify, RealCalibrationSpectrumAfterFitting) {
+  const std::string spectrum = testing_support::shared_data("spectra/iaea1995/CALIB.MCA");
+  KORVALIN_REQUIRE_SHARED_DATA(spectrum);
+  testing_support::TempDir temp;
+  // Two points of the file's own quadratic energy scale.
+  CliRun r = cli({"fit", spectrum, "--auto", "--energy", "1661:661.7957,3361:1335.5595", "--pkl",
+                  temp.file("calib.pkl")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = cli({"identify", temp.file("calib.pkl"), "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = parse(r);
+  std::vector<std::string> top;
+  for (std::size_t i = 0; i < 4; ++i) top.push_back(j["nuclides"][i]["name"]);
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"137Cs", "22Na", "54Mn", "60Co"}));
+  for (const auto& p : j["peaks"])
+    if (std::fabs(p["energy"].get<double>() - 511.0) < 0.5) {
+      ASSERT_FALSE(p["matches"].empty());
+      EXPECT_EQ(p["matches"][0]["type"], "A");  // the annihilation line of 22Na
+    }
 }
 
 }  // namespace

@@ -290,10 +290,15 @@ void report_screen_command(int) {
     char title[96];
     std::snprintf(title, sizeof title, " Nuclide identification of %s (%s)", platform::file_name_of(g.peak_list_path).c_str(),
                   method_name(g.library.kind));
-    ui::view_text_file(ui::text_mode_80x50, *temp, title, " Return ", " Report ", viewer_hint);
-  } else {
-    error("Error creating temporary report file!");
+    ui::ViewerExit how = ui::ViewerExit::escape;
+    ui::view_text_file(ui::text_mode_80x50, *temp, title, " Return ", " Report ", viewer_hint, &how);
+    std::remove(temp->c_str());
+    redraw_screen();
+    // " Report " offers to keep what was shown: the long report into a file.
+    if (how == ui::ViewerExit::second_button) report_file_command(0);
+    return;
   }
+  error("Error creating temporary report file!");
   std::remove(temp->c_str());
   redraw_screen();
 }

@@ -219,13 +219,16 @@ TEST_F(NuclideModuleTest, DialogsOfTheModule) {
     EXPECT_TRUE(f[6]->is_disabled());   // thermal flux, PGAA only
     f[0]->set_content("granite 4");
     f[4]->set_content("2");
+    for (const auto& c : dialog()->controls())  // the fourth radio button: days
+      if (auto* r = dynamic_cast<ui::CheckBox*>(c.get()); r && r->text() == "day") r->press();
     save_picture("nuclide_measurement");
   });
-  // The fourth radio button: days.
-  keys({"tab", "tab", "right", "right", "right", "enter"});
+  keys({"enter"});
   at([&] {
     EXPECT_EQ(g().settings.sample_code, "granite 4");
     EXPECT_DOUBLE_EQ(g().settings.cooling_time, 2.0);
+    EXPECT_EQ(g().settings.time_unit, nuclide_id::unit_day);
+    EXPECT_DOUBLE_EQ(g().settings.cooling_seconds, 2.0 * 86400.0);
   });
   keys({"alt+s", "r"});
   at([&] {
