@@ -105,8 +105,8 @@ void show_library_status(const std::string& text);
 
 // Reads the sublibrary for `method` (below 20: NAA, 20: PGAA) from the bytes of
 // a library file into `lib`, creating its LineStore in `temp_dir`. Every failure
-// is shown with its message and leaves `lib` unloaded (whatever it held before
-// is kept until the new sublibrary has been read completely).
+// is shown with its message and leaves `lib` as it was: it is replaced only by
+// a completely read sublibrary.
 bool read_sublibrary(const std::vector<std::uint8_t>& bytes, int method, const std::string& temp_dir,
                      GammaLibrary& lib);
 // The same from a file; "Cannot open Binary Korvalin Library!" when it cannot be read.
