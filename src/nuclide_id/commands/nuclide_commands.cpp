@@ -281,6 +281,7 @@ void report_screen_command(int) {
   const std::optional<std::string> temp = platform::make_numbered_temp_file(shell::program().startup.temp_directory, ".nur");
   if (!temp) {
     ui::clear_status();
+    error("Cannot create temp file for analysis!");
     error("Error creating temporary report file!");
     return;
   }
