@@ -242,8 +242,12 @@ TEST_F(NuclideModuleTest, DialogsOfTheModule) {
     ASSERT_NE(top(), nullptr);
     save_picture("nuclide_range");
   });
-  keys({"enter"});
-  at([&] { EXPECT_EQ(nuclide_id::count_selected(g().library), g().library.nuclide_count); });
+  // "->" moves the selected first entry (16N) to "To skip:"; OK deselects it.
+  keys({"tab", "space", "enter"});
+  at([&] {
+    EXPECT_EQ(nuclide_id::count_selected(g().library), g().library.nuclide_count - 1);
+    EXPECT_FALSE(nuclide_id::find_nuclide(g().library, nuclide_id::make_code(16, 7))->selected());
+  });
   keys({"alt+l", "i"});
   at([&] {
     ASSERT_NE(dialog(), nullptr);
@@ -262,6 +266,47 @@ TEST_F(NuclideModuleTest, DialogsOfTheModule) {
   EXPECT_EQ(nuclide_id::aligned_nuclide_name("60Co"), " 60Co");
   EXPECT_EQ(nuclide_id::aligned_nuclide_name("110mAg"), "110mAg");
   EXPECT_EQ(nuclide_id::aligned_nuclide_name("7Be"), "  7Be");
+}
+
+TEST_F(NuclideModuleTest, SettingsFilesThroughTheMenus) {
+  have_spectrum();
+  enter();
+  at([&] {
+    g().settings.sample_code = "saved code";
+    nuclide_id::find_nuclide(g().library, nuclide_id::make_code(60, 27))->flags &=
+        static_cast<std::uint8_t>(~nuclide_id::nuclide_selected);
+  });
+  keys({"alt+s", "s"});
+  at([&] {
+    ASSERT_NE(file_dialog(), nullptr);
+    EXPECT_EQ(file_dialog()->title(), "SPECIFY NUCLIDE ID SETTING FILE");
+  });
+  type(dir.file("lab.nus"));
+  keys({"enter"});
+  at([&] {
+    const std::string text = testing_support::read_file(dir.file("lab.nus"));
+    EXPECT_NE(text.find("Sample code: saved code\r\n"), std::string::npos) << text.substr(0, 300);
+    g().settings.sample_code = "changed";
+    nuclide_id::select_all(g().library);
+  });
+  keys({"alt+s", "l"});
+  at([&] {
+    ASSERT_NE(file_dialog(), nullptr);
+    EXPECT_EQ(file_dialog()->title(), "SELECT NUCLIDE ID SETTING FILE");
+  });
+  type(dir.file("lab.nus"));
+  keys({"enter"});
+  at([&] {
+    EXPECT_EQ(g().settings.sample_code, "saved code");
+    EXPECT_FALSE(nuclide_id::find_nuclide(g().library, nuclide_id::make_code(60, 27))->selected());
+    EXPECT_EQ(nuclide_id::count_selected(g().library), g().library.nuclide_count - 1);
+  });
+  // Switched to PGAA, the NAA file is refused.
+  keys({"alt+s", "m", "p", "alt+s", "l"});
+  type(dir.file("lab.nus"));
+  keys({"enter"});
+  run_all();
+  EXPECT_EQ(messages.texts(), Strings{"Please set NAA method manually!"});
 }
 
 }  // namespace
