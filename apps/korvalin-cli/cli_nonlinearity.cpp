@@ -76,7 +76,7 @@ nlohmann::ordered_json result_json(const qa::NonlinearityModule& m, qa::Baseline
   }
   ordered_json grid = ordered_json::array();
   for (int i = 0; i <= 20; ++i) {
-    const double x = f.region_first + (f.region_last - f.region_first) * i / 20.0;
+    const double x = f.region_first + (static_cast<double>(f.region_last) - f.region_first) * i / 20.0;
     const double u = p.u_of(x);
     grid.push_back({{"channel", x},
                     {"nonlinearity", qa::displayed_curve(f, u)},

@@ -1,6 +1,8 @@
 #include "qa/curve_data_set.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 
 namespace qa {
 
@@ -8,6 +10,17 @@ std::string point_name(const std::string& nuclide, char escape_marker) {
   if (escape_marker == 0) return nuclide.substr(0, 7);
   return nuclide.substr(0, 6) + escape_marker;
 }
+
+namespace {
+
+// The 32-bit fields hold figures of a fit that may exceed their range (a point
+// with a tiny uncertainty): they are written saturated, so that the file reads back.
+float saturated(float v) {
+  if (std::isnan(v)) return 0.0f;
+  return std::isinf(v) ? (v > 0 ? FLT_MAX : -FLT_MAX) : v;
+}
+
+}  // namespace
 
 void write_set_header(CurveWriter& w, const CurveSetHeader& h) {
   w.text(h.list_name, 13);
@@ -17,12 +30,8 @@ void write_set_header(CurveWriter& w, const CurveSetHeader& h) {
   for (int i = 0; i < max_set_nuclides; ++i)
     w.u16(i < static_cast<int>(h.nuclides.size()) ? static_cast<std::uint16_t>(h.nuclides[static_cast<std::size_t>(i)].points) : 0);
   for (int i = 0; i < max_set_nuclides; ++i)
-    w.f32(i < static_cast<int>(h.nuclides.size()) ? h.nuclides[static_cast<std::size_t>(i)].chi2 : 0.0f);
-  w.f32(h.chi2);
-  w.f32(h.offset);
-  w.f32(h.offset_sigma);
-  w.f32(h.slope);
-  w.f32(h.slope_sigma);
+    w.f32(i < static_cast<int>(h.nuclides.size()) ? saturated(h.nuclides[static_cast<std::size_t>(i)].chi2) : 0.0f);
+  for (float v : {h.chi2, h.offset, h.offset_sigma, h.slope, h.slope_sigma}) w.f32(saturated(v));
 }
 
 void write_set_names(CurveWriter& w, const CurveSetHeader& h) {

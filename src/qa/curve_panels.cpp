@@ -1,5 +1,6 @@
 #include "qa/curve_panels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -177,7 +178,8 @@ std::vector<PanelLine> resolution_page_lines(const ResolutionModule& m, int page
     const ResolutionCurve& c = f.curve;
     out.push_back({"FWHM", yellow});
     out.push_back({m.file_name.empty() ? "Not Saved" : m.file_name, white});
-    out.push_back({format("%d-%d keV", static_cast<int>(f.e_min), static_cast<int>(f.e_max)), white});
+    const auto whole = [](double e) { return static_cast<int>(std::clamp(e, -2.0e9, 2.0e9)); };
+    out.push_back({format("%d-%d keV", whole(f.e_min), whole(f.e_max)), white});
     out.push_back({"CHSQ:", yellow});
     out.push_back({format("%10.2f", f.chi2r), chi_colour(f.chi2r, 4.0)});
     out.push_back({"COEFFICIENTS:", yellow});

@@ -25,7 +25,7 @@ double set_line(const NonlinearityModule& m, int set, double u) {
 // The nonlinearity figure from the two deviations, in percent of the region width.
 void deviation_figure(NonlinearityFit& f) {
   const double v = f.plus_max + f.minus_max <= 0.0 ? -f.minus_max : f.plus_max;
-  const int width = f.region_last - f.region_first + 1;
+  const double width = static_cast<double>(f.region_last) - f.region_first + 1.0;
   f.nonlinearity_percent = width > 0 ? 100.0 * v / width : 0.0;
 }
 
@@ -218,6 +218,11 @@ NonlinearityFitStatus calculate_nonlinearity(NonlinearityModule& m, BaselineMode
       return NonlinearityFitStatus::singular;
   }
 
+  // Points of vanishing uncertainty can drive the chi-square and with it the
+  // scaled covariance beyond any number: no usable curve then.
+  const auto finite = [](double v) { return std::isfinite(v); };
+  if (!finite(r.chi2r) || !std::all_of(r.covariance.begin(), r.covariance.end(), finite))
+    return NonlinearityFitStatus::singular;
   NonlinearityFit f;
   OrthoPolynomial& p = r.curve;
   const int n = p.degree, c = n + 1, M = r.parameter_count;
@@ -231,8 +236,10 @@ NonlinearityFitStatus calculate_nonlinearity(NonlinearityModule& m, BaselineMode
   f.chi2r = r.chi2r;
   f.x_min = r.x_min;
   f.x_max = r.x_max;
-  f.region_first = static_cast<int>(r.x_min + 0.5);
-  f.region_last = static_cast<int>(r.x_max + 0.5);
+  // Whole channels; a damaged file's channels are held within the integer range.
+  const auto whole = [](double x) { return static_cast<int>(std::clamp(x + 0.5, -1.0e9, 1.0e9)); };
+  f.region_first = whole(r.x_min);
+  f.region_last = whole(r.x_max);
   f.set_offset.assign(m.sets.size(), 0.0);
   f.set_slope.assign(m.sets.size(), 0.0);
   const double line0 = -(p.k[0] * p.s[0] - (n >= 1 ? p.k[1] * p.s[1] * p.a[1] : 0.0));

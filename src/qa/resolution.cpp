@@ -194,6 +194,15 @@ ResolutionFitStatus fit_resolution(ResolutionModule& m) {
     c.c01 *= f.chi2r;
     c.c11 *= f.chi2r;
   }
+  // Points of vanishing uncertainty can take the sums beyond any number.
+  for (double v : {f.chi2r, c.a, c.b, c.c00, c.c01, c.c11})
+    if (!std::isfinite(v)) {
+      for (CurveDataSet& s : m.sets) {
+        s.header.chi2 = 0.0f;
+        for (SetNuclide& nu : s.header.nuclides) nu.chi2 = 0.0f;
+      }
+      return ResolutionFitStatus::not_enough_data;
+    }
   std::stable_sort(f.sorted.begin(), f.sorted.end(), [&](const ResolutionFit::PointRef& a, const ResolutionFit::PointRef& b) {
     return m.sets[static_cast<std::size_t>(a.set)].points[static_cast<std::size_t>(a.point)].x <
            m.sets[static_cast<std::size_t>(b.set)].points[static_cast<std::size_t>(b.point)].x;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "model/calibration.h"
 #include "qa/nonlinearity.h"
@@ -253,6 +254,12 @@ TEST_F(Nonlinearity, LinFileReadBackGivesTheSameCurve) {
   for (std::size_t i = unterminated.size() - 8; i < unterminated.size(); ++i) unterminated[i] = 'A';
   EXPECT_FALSE(qa::parse_nonlinearity_file(unterminated, untouched));
   EXPECT_EQ(untouched.sets.size(), back.sets.size());
+
+  // A chi-square beyond the 32-bit field's range (a point with a tiny
+  // uncertainty) is written saturated: the file still reads back.
+  m.sets[0].header.chi2 = std::numeric_limits<float>::infinity();
+  qa::NonlinearityModule saturated;
+  EXPECT_TRUE(qa::parse_nonlinearity_file(qa::nonlinearity_file_bytes(m), saturated));
 }
 
 TEST_F(Nonlinearity, CorrectionVanishesAtTheCalibrationChannelsAndShiftsEnergiesBetween) {
