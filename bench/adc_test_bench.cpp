@@ -15,7 +15,7 @@ model::Spectrum pulser() {
   s.channels = 16384;
   for (int c = 200; c < 16200; ++c)
     s.counts[static_cast<std::size_t>(c)] =
-        static_cast<std::uint32_t>(50000.0 * (1.0 + 0.002 * std::sin(c / 7.0) + 0.001 * std::sin(c / 3000.0)));
+        static_cast<std::uint32_t>(50000.0 * (1.0 + 0.0002 * std::sin(c / 7.0) + 0.0001 * std::sin(c / 3000.0)));
   return s;
 }
 
@@ -35,6 +35,7 @@ void BM_AdcIntegral(benchmark::State& state) {
   qa::find_plateau(s, s.channels, p);
   const qa::AdcDifferential d = qa::adc_differential(s, p.left, p.right);
   const auto mode = static_cast<qa::BaselineMode>(state.range(0));
+  state.counters["channels"] = d.n;
   for (auto _ : state) {
     qa::AdcIntegral g = qa::adc_integral(s, d);
     qa::apply_baseline(g, mode, p.left + 1000.0, p.right - 1000.0);
