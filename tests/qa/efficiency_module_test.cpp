@@ -292,3 +292,24 @@ TEST_F(Efficiency, ReportsAreAppendedInBothForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EfficiencySingular, AFitThatCannotBeMadeChangesNothing) {
+  // Four points at one energy: no abscissa range, no curve.
+  qa::EfficiencyModule m;
+  m.settings.degree = 1;
+  qa::EfficiencyDataSet s;
+  for (int i = 0; i < 4; ++i) s.points.push_back({std::log(661.66), -6.0 + 0.01 * i, 1e-4, "Cs-137"});
+  m.sets.push_back(s);
+  m.saved = true;
+  const auto before = m.sets[0].points[2].x;
+  EXPECT_EQ(qa::calculate_efficiency(m), qa::EfficiencyFitStatus::singular);
+  EXPECT_STREQ(qa::efficiency_fit_message(qa::EfficiencyFitStatus::singular),
+               "Singular matrix: the efficiency fit cannot be made!");
+  EXPECT_FALSE(m.fit_held);
+  EXPECT_TRUE(m.saved);
+  EXPECT_EQ(m.sets[0].points[2].x, before);
+}
+
+}  // namespace
