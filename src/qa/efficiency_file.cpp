@@ -151,6 +151,9 @@ std::vector<std::uint8_t> efficiency_file_bytes(const EfficiencyModule& m) {
 bool write_efficiency_file(const EfficiencyModule& m, const std::string& path) {
   if (!m.fit_held) return false;
   const std::vector<std::uint8_t> bytes = efficiency_file_bytes(m);
+  // Only a file that "Open" takes back is written.
+  EfficiencyModule check;
+  if (!parse_efficiency_file(bytes, check)) return false;
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "w+b");
   if (!f) return false;

@@ -313,3 +313,32 @@ TEST(EfficiencySingular, AFitThatCannotBeMadeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by fuzzing the *.eff reader: a relative set with a damaged live time
+// gave an infinite estimated activity, and the file saved then could not be
+// opened again.
+TEST(EfficiencyDamagedFile, DamagedTimesGiveNoEstimateAndTheFileStaysReadable) {
+  qa::EfficiencyModule m;
+  m.settings.degree = 1;
+  qa::EfficiencyDataSet a;
+  a.kind = qa::efficiency_absolute;
+  a.header.activity = 35.5, a.header.activity_sigma = 0.355, a.header.half_life = 10963.84,
+  a.header.half_life_sigma = 0.0, a.header.live_time = 1000.0, a.header.true_time = 1000.0;  // points uncorrelated
+  for (double e : {122.0, 344.0, 662.0}) a.points.push_back({std::log(e), -5.0 - 0.8 * std::log(e / 100.0), 1e-4, "A"});
+  qa::EfficiencyDataSet r;
+  r.header.half_life = 3.9e234, r.header.half_life_sigma = 1.0, r.header.live_time = 1e-310,
+  r.header.true_time = 1000.0;
+  for (double e : {200.0, 900.0}) r.points.push_back({std::log(e), 3.0 - 0.8 * std::log(e / 100.0), 1e-4, "R"});
+  m.sets = {a, r};
+  ASSERT_EQ(qa::calculate_efficiency(m), qa::EfficiencyFitStatus::ok);
+  EXPECT_FALSE(m.sets[1].estimated_activity);
+  EXPECT_TRUE(std::isfinite(m.sets[1].header.activity));
+  testing_support::TempDir dir;
+  ASSERT_TRUE(qa::write_efficiency_file(m, dir.file("d.eff")));
+  qa::EfficiencyModule reopened;
+  EXPECT_TRUE(qa::read_efficiency_file(dir.file("d.eff"), reopened));
+}
+
+}  // namespace
