@@ -224,9 +224,11 @@ EfficiencyFitStatus calculate_efficiency(EfficiencyModule& m) {
       fit.curve.polynomial.covariance[static_cast<std::size_t>(i) * static_cast<std::size_t>(c)] = 0.0;
     }
   }
+  // The sets take the fit's state in a copy, committed once every value is a number.
+  std::vector<EfficiencyDataSet> fitted = m.sets;
   bool first = true;
-  for (std::size_t d = 0; d < m.sets.size(); ++d) {
-    EfficiencyDataSet& ds = m.sets[d];
+  for (std::size_t d = 0; d < fitted.size(); ++d) {
+    EfficiencyDataSet& ds = fitted[d];
     EfficiencyHeader& h = ds.header;
     h.normalisation = r.normalisation[d] - shift;
     h.chi2 = r.set_chi2[d];
@@ -265,6 +267,13 @@ EfficiencyFitStatus calculate_efficiency(EfficiencyModule& m) {
       }
     }
   }
+  for (const EfficiencyDataSet& ds : fitted) {
+    const EfficiencyHeader& h = ds.header;
+    bool finite = std::isfinite(h.normalisation) && std::isfinite(h.chi2) && std::isfinite(ds.normalisation_sigma);
+    for (const EfficiencyPoint& p : ds.points) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    if (!finite) return EfficiencyFitStatus::singular;
+  }
+  m.sets = std::move(fitted);
   for (std::size_t d = 0; d < m.sets.size(); ++d)
     for (std::size_t j = 0; j < m.sets[d].points.size(); ++j)
       fit.sorted.push_back({static_cast<int>(d), static_cast<int>(j)});
