@@ -1,5 +1,6 @@
 #include "app/run_state.h"
 
+#include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "qa/commands/efficiency_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
@@ -47,6 +48,7 @@ void reset_run_state() {
   spectrum::reset_file_commands();
   qa::reset_efficiency_module();
   qa::reset_efficiency_correction_commands();
+  nuclide_id::reset_nuclide_commands();
 }
 
 void efficiency_command(int) {
@@ -75,6 +77,7 @@ void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
   wire_quality_assurance_menus();
+  nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
 }
 
