@@ -50,7 +50,8 @@ qa::EfficiencyModule calibration(int sets, int degree) {
     s.header.live_time = 1000.0, s.header.true_time = 1100.0;
     for (int i = 0; i < 12; ++i) {
       const double x = std::log(60.0 + 150.0 * i + 7.0 * d), u = x - 5.5;
-      s.points.push_back({x, -5.5 - 0.8 * u - 0.25 * u * u + (s.absolute() ? 0.0 : 9.0), 1e-4 * (1 + i % 3), "Xx-1"});
+      s.points.push_back({x, -5.5 - 0.8 * u - 0.25 * u * u + (s.absolute() ? 0.0 : 9.0),
+                          2e-4 + 1e-4 * (i % 3), "Xx-1"});  // above the 1e-4 shared by an absolute set
     }
     m.sets.push_back(s);
   }
