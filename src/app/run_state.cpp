@@ -50,13 +50,13 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
-  nuclide_id::reset_nuclide_commands();
   qa::reset_adc_test();
   qa::reset_baseline_settings();
   qa::reset_curve_modules();
   qa::reset_nonlinearity_correction_commands();
   qa::reset_efficiency_module();
   qa::reset_efficiency_correction_commands();
+  nuclide_id::reset_nuclide_commands();
 }
 
 void efficiency_command(int) {

@@ -54,10 +54,14 @@ void log_decays(double activity, double activity_sigma, std::time_t reference_da
   // longer than the count.
   const double decays = -std::expm1(-q) * activity * 1000.0 * tau * live_time / true_time;
   const double elapsed = std::difftime(start, reference_date) / tau;
-  L = std::log(decays) - elapsed;
   const double half_life_term = (elapsed + 1.0 - q / std::expm1(q)) * half_life_sigma / half_life;
   const double rel_activity = activity_sigma / activity;
-  V = rel_activity * rel_activity + half_life_term * half_life_term;
+  const double l = std::log(decays) - elapsed, v = rel_activity * rel_activity + half_life_term * half_life_term;
+  // A count whose decays cannot be told (times or half-lives beyond the range of
+  // the arithmetic) is left without the correction, as one without a half-life.
+  if (!std::isfinite(l) || !std::isfinite(v)) return;
+  L = l;
+  V = v;
 }
 
 int add_data_sets(EfficiencyModule& m, ReferenceDatabase& db, const model::PeakList& list, const std::string& list_name,
@@ -220,9 +224,11 @@ EfficiencyFitStatus calculate_efficiency(EfficiencyModule& m) {
       fit.curve.polynomial.covariance[static_cast<std::size_t>(i) * static_cast<std::size_t>(c)] = 0.0;
     }
   }
+  // The sets take the fit's state in a copy, committed once every value is a number.
+  std::vector<EfficiencyDataSet> fitted = m.sets;
   bool first = true;
-  for (std::size_t d = 0; d < m.sets.size(); ++d) {
-    EfficiencyDataSet& ds = m.sets[d];
+  for (std::size_t d = 0; d < fitted.size(); ++d) {
+    EfficiencyDataSet& ds = fitted[d];
     EfficiencyHeader& h = ds.header;
     h.normalisation = r.normalisation[d] - shift;
     h.chi2 = r.set_chi2[d];
@@ -250,12 +256,24 @@ EfficiencyFitStatus calculate_efficiency(EfficiencyModule& m) {
     if (A > 0 && ds.has_normalisation && h.live_time > 0.0 && h.true_time > 0.0 && h.half_life > 0.0) {
       const double tau = h.half_life * seconds_per_day / std::log(2.0);
       const double q = h.true_time / tau;
-      h.activity = std::exp(-h.normalisation) / 1000.0 / tau / (-std::expm1(-q)) * h.true_time / h.live_time;
+      const double activity = std::exp(-h.normalisation) / 1000.0 / tau / (-std::expm1(-q)) * h.true_time / h.live_time;
       const double hl = (1.0 - q / std::expm1(q)) * h.half_life_sigma / h.half_life;
-      h.activity_sigma = h.activity * std::sqrt(ds.normalisation_sigma * ds.normalisation_sigma + hl * hl);
-      ds.estimated_activity = true;
+      const double sigma = activity * std::sqrt(ds.normalisation_sigma * ds.normalisation_sigma + hl * hl);
+      // Times and half-lives far outside any count (a damaged file) give no estimate.
+      if (std::isfinite(activity) && std::isfinite(sigma) && activity > 0.0) {
+        h.activity = activity;
+        h.activity_sigma = sigma;
+        ds.estimated_activity = true;
+      }
     }
   }
+  for (const EfficiencyDataSet& ds : fitted) {
+    const EfficiencyHeader& h = ds.header;
+    bool finite = std::isfinite(h.normalisation) && std::isfinite(h.chi2) && std::isfinite(ds.normalisation_sigma);
+    for (const EfficiencyPoint& p : ds.points) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    if (!finite) return EfficiencyFitStatus::singular;
+  }
+  m.sets = std::move(fitted);
   for (std::size_t d = 0; d < m.sets.size(); ++d)
     for (std::size_t j = 0; j < m.sets[d].points.size(); ++j)
       fit.sorted.push_back({static_cast<int>(d), static_cast<int>(j)});

@@ -65,7 +65,12 @@ std::vector<std::uint8_t> efficiency_file_bytes(const EfficiencyModule& m) {
 }
 
 bool write_efficiency_file(const EfficiencyModule& m, const std::string& path) {
-  return m.fit_held && write_file_bytes(path, efficiency_file_bytes(m));
+  if (!m.fit_held) return false;
+  const std::vector<std::uint8_t> bytes = efficiency_file_bytes(m);
+  // Only a file that "Open" takes back is written.
+  EfficiencyModule check;
+  if (!parse_efficiency_file(bytes, check)) return false;
+  return write_file_bytes(path, bytes);
 }
 
 bool parse_efficiency_curve(const std::vector<std::uint8_t>& bytes, EfficiencyCurve& curve) {

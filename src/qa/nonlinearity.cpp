@@ -406,7 +406,11 @@ std::vector<std::uint8_t> nonlinearity_file_bytes(const NonlinearityModule& m) {
 }
 
 bool write_nonlinearity_file(const NonlinearityModule& m, const std::string& path) {
-  return m.fit_held && write_file_bytes(path, nonlinearity_file_bytes(m));
+  if (!m.fit_held) return false;
+  const std::vector<std::uint8_t> bytes = nonlinearity_file_bytes(m);
+  // Only a file that "Open" takes back is written.
+  NonlinearityModule check;
+  return parse_nonlinearity_file(bytes, check) && write_file_bytes(path, bytes);
 }
 
 namespace {

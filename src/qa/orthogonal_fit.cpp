@@ -261,6 +261,8 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
   r.chi2r = r.chi2 / (N - M);
   if (r.chi2r > 1.0)
     for (double& v : A) v *= r.chi2r;
+  // Data beyond the range of the arithmetic (a damaged file) give no fit.
+  if (!std::isfinite(r.chi2r) || !all_finite(A)) return OrthoFitStatus::singular;
   r.covariance = A;
   c.covariance.assign(static_cast<Index>(n + 1) * static_cast<Index>(n + 1), 0.0);
   for (int i = 0; i <= n; ++i)

@@ -212,6 +212,9 @@ class Parser {
     n.description = std::string(trim_right(rest).substr(0, database_line_buffer));
     n.index = static_cast<int>(db_.nuclides.size());
 
+    // The section's gamma lines join the table together with their nuclide, so
+    // that a section cut short by an error leaves no line without its nuclide.
+    std::vector<ReferenceLine> lines;
     for (; at_ < lines_.size() && !is_header(lines_[at_]); ++at_) {
       const Line& l = lines_[at_];
       ++n.line_count;
@@ -233,13 +236,14 @@ class Parser {
         error(l.number);
         return false;
       }
-      db_.lines.push_back(g);
+      lines.push_back(g);
     }
     if (n.line_count == 0) {  // the header directly followed by another header or the end of the file
       error(head.number);
       return false;
     }
     db_.nuclides.push_back(std::move(n));
+    db_.lines.insert(db_.lines.end(), lines.begin(), lines.end());
     return true;
   }
 
@@ -408,7 +412,9 @@ void load_reference_database(const std::vector<std::string>& directories, const 
 bool lines_near_energy(const ReferenceDatabase& db, double x, double d, std::vector<std::string>& texts) {
   std::vector<int> near;
   for (std::size_t i = 0; i < db.lines.size(); ++i)
-    if (std::fabs(db.lines[i].energy - x) <= d) near.push_back(static_cast<int>(i));
+    if (db.lines[i].nuclide >= 0 && db.lines[i].nuclide < static_cast<int>(db.nuclides.size()) &&
+        std::fabs(db.lines[i].energy - x) <= d)
+      near.push_back(static_cast<int>(i));
   std::stable_sort(near.begin(), near.end(), [&](int a, int b) {
     return std::fabs(db.lines[static_cast<std::size_t>(a)].energy - x) <
            std::fabs(db.lines[static_cast<std::size_t>(b)].energy - x);

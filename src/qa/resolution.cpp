@@ -260,7 +260,11 @@ std::vector<std::uint8_t> resolution_file_bytes(const ResolutionModule& m) {
 }
 
 bool write_resolution_file(const ResolutionModule& m, const std::string& path) {
-  return !m.sets.empty() && write_file_bytes(path, resolution_file_bytes(m));
+  if (m.sets.empty()) return false;
+  const std::vector<std::uint8_t> bytes = resolution_file_bytes(m);
+  // Only a file that "Open" takes back is written.
+  ResolutionModule check;
+  return parse_resolution_file(bytes, check) && write_file_bytes(path, bytes);
 }
 
 bool parse_resolution_file(const std::vector<std::uint8_t>& bytes, ResolutionModule& m) {

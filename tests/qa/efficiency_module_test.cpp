@@ -292,3 +292,53 @@ TEST_F(Efficiency, ReportsAreAppendedInBothForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EfficiencySingular, AFitThatCannotBeMadeChangesNothing) {
+  // Four points at one energy: no abscissa range, no curve.
+  qa::EfficiencyModule m;
+  m.settings.degree = 1;
+  qa::EfficiencyDataSet s;
+  for (int i = 0; i < 4; ++i) s.points.push_back({std::log(661.66), -6.0 + 0.01 * i, 1e-4, "Cs-137"});
+  m.sets.push_back(s);
+  m.saved = true;
+  const auto before = m.sets[0].points[2].x;
+  EXPECT_EQ(qa::calculate_efficiency(m), qa::EfficiencyFitStatus::singular);
+  EXPECT_STREQ(qa::efficiency_fit_message(qa::EfficiencyFitStatus::singular),
+               "Singular matrix: the efficiency fit cannot be made!");
+  EXPECT_FALSE(m.fit_held);
+  EXPECT_TRUE(m.saved);
+  EXPECT_EQ(m.sets[0].points[2].x, before);
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing the *.eff reader: a relative set with a damaged live time
+// gave an infinite estimated activity, and the file saved then could not be
+// opened again.
+TEST(EfficiencyDamagedFile, DamagedTimesGiveNoEstimateAndTheFileStaysReadable) {
+  qa::EfficiencyModule m;
+  m.settings.degree = 1;
+  qa::EfficiencyDataSet a;
+  a.kind = qa::efficiency_absolute;
+  a.header.activity = 35.5, a.header.activity_sigma = 0.355, a.header.half_life = 10963.84,
+  a.header.half_life_sigma = 0.0, a.header.live_time = 1000.0, a.header.true_time = 1000.0;  // points uncorrelated
+  for (double e : {122.0, 344.0, 662.0}) a.points.push_back({std::log(e), -5.0 - 0.8 * std::log(e / 100.0), 1e-4, "A"});
+  qa::EfficiencyDataSet r;
+  r.header.half_life = 3.9e234, r.header.half_life_sigma = 1.0, r.header.live_time = 1e-310,
+  r.header.true_time = 1000.0;
+  for (double e : {200.0, 900.0}) r.points.push_back({std::log(e), 3.0 - 0.8 * std::log(e / 100.0), 1e-4, "R"});
+  m.sets = {a, r};
+  ASSERT_EQ(qa::calculate_efficiency(m), qa::EfficiencyFitStatus::ok);
+  EXPECT_FALSE(m.sets[1].estimated_activity);
+  EXPECT_TRUE(std::isfinite(m.sets[1].header.activity));
+  testing_support::TempDir dir;
+  ASSERT_TRUE(qa::write_efficiency_file(m, dir.file("d.eff")));
+  qa::EfficiencyModule reopened;
+  EXPECT_TRUE(qa::read_efficiency_file(dir.file("d.eff"), reopened));
+}
+
+}  // namespace

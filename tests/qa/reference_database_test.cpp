@@ -126,10 +126,18 @@ TEST(ReferenceDatabase, ErrorsNameTheLineAndKeepWhatWasRead) {
     EXPECT_FALSE(db.loaded);
     EXPECT_EQ(db.status, c.status);
   }
-  // What was appended before the error stays.
-  const ReferenceDatabase db = parse(co + "#Na-22\n");
+  // What was appended before the error stays; a section cut short by an error
+  // leaves none of its lines (each line's nuclide is in the table).
+  ReferenceDatabase db = parse(co + "#Na-22\n");
   EXPECT_EQ(db.nuclides.size(), 1u);
   EXPECT_EQ(db.lines.size(), 1u);
+  db = parse(co + "#Na-22\n1274.5 0.01 0.9994 0.0013\n511 0.1 1.8\n");
+  EXPECT_EQ(db.status, error_at(5));
+  EXPECT_EQ(db.nuclides.size(), 1u);
+  ASSERT_EQ(db.lines.size(), 1u);
+  EXPECT_EQ(db.lines[0].nuclide, 0);
+  std::vector<std::string> texts;
+  EXPECT_FALSE(qa::lines_near_energy(db, 1274.5, 1.0, texts));
 }
 
 TEST(ReferenceDatabase, LongLineIsReadInPiecesThatCountAsLines) {

@@ -505,15 +505,14 @@ void efficiency_load_command(int absolute) {
     if (!nuclides) return redraw_all();
     request.nuclides = *nuclides;
   }
-  const std::size_t before = m.sets.size();
   const int added = add_data_sets(m, base, list, platform::file_name_of(chosen_path), request);
-  if (added == 0) {
-    platform::report_message(platform::message_error, "Not enough peaks identified!");
-  } else if (added < 0) {
-    platform::report_message(platform::message_error, "Too many data sets! (The module holds at most 29.)");
+  if (added <= 0) {
+    // Nothing taken: the pages and the count of loaded lists are as before.
+    platform::report_message(platform::message_error, added == 0 ? "Not enough peaks identified!"
+                                                                 : "Too many data sets! (The module holds at most 29.)");
+    --m.load_count;
   } else {
     st().curve_cursor = false;
-    (void)before;
     rebuild_pages(static_cast<int>(m.sets.size()) - 1);
   }
   redraw_all();

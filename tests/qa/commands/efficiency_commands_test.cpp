@@ -331,3 +331,32 @@ TEST_F(EfficiencyModuleTest, GammaLineTipListsTheLinesNearAnEnergy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EfficiencyModuleTest, ALoadThatMatchesNothingLeavesTheModuleAsItWas) {
+  enter();
+  keys({"alt+d", "l"});
+  at([&] { ASSERT_NE(file_dialog(), nullptr); EXPECT_EQ(file_dialog()->title(), "SELECT PEAK AREA FILE #1"); });
+  type("rel.pkl");
+  keys({"enter", "enter"});  // only Xx-1, the first nuclide, is marked: none of its lines is in rel.pkl
+  at([&] {
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_EQ(messages.texts().back(), "Not enough peaks identified!");
+    EXPECT_TRUE(module().sets.empty());
+    EXPECT_EQ(module().load_count, 0);
+    EXPECT_TRUE(module().saved);
+  });
+  keys({"alt+c"});  // nothing to fit: nothing happens
+  keys({"alt+d", "l"});
+  at([&] { ASSERT_NE(file_dialog(), nullptr); EXPECT_EQ(file_dialog()->title(), "SELECT PEAK AREA FILE #1"); });
+  keys({"escape"});
+  keys({"alt+f", "s"});
+  at([&] { EXPECT_EQ(messages.texts().back(), "Please calculate polynomial before save!"); });
+  keys({"alt+f", "r"});
+  run();
+  EXPECT_FALSE(qa::efficiency_module_active());
+  EXPECT_EQ(messages.texts().size(), 2u);
+}
+
+}  // namespace
