@@ -1,6 +1,11 @@
 #include "app/run_state.h"
 
+#include "fit/commands/calibration_dialog.h"
+#include "fit/commands/eval_module.h"
+#include "fit/commands/eval_state.h"
 #include "platform/input.h"
+#include "platform/math_errors.h"
+#include "reports/commands/report_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -40,12 +45,18 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+
+  fit::reset_eval_state();
+  fit::set_gamma_line_source(fit::GammaLineSource{});
+  platform::reset_math_errors();
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+  fit::wire_eval_menus();
+  reports::wire_report_menus();
 }
 
 }  // namespace app
