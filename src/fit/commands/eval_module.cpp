@@ -39,7 +39,7 @@ constexpr int quit_help_topic = 126;
 
 // Rows of the refits read-out in the information panel, and its two halves.
 constexpr int refits_y = 404;
-constexpr int refits_x = layout::page_text_x + 4;
+constexpr int refits_x = layout::X - 100;  // the panel passes clicks right of X - 105 on
 constexpr int refits_split_x = refits_x + 8 * 5;  // left of it "<<", right of it ">>"
 
 shell::ProgramState& program() { return shell::program(); }
@@ -90,15 +90,21 @@ double full_row_of(double c, std::uint32_t full_scale, bool log_scale) {
   return h + 5.0 - h * std::log(std::max(c, 1e-3)) / std::log(static_cast<double>(full_scale));
 }
 
+class EvalView;
+EvalView& eval_view();
+
 class EvalView : public view::EvaluationView {
  public:
   bool shows_region() const override { return eval().showing_region && !eval().block.peaks.empty(); }
 
   void region_window(view::ExpandedWindow& window, view::ExpandBox& rows) const override {
+    // The region with a margin on both sides, so that its edges show.
     const FitRegion& r = eval().block.region;
-    const int first = std::max(0, static_cast<int>(r.il));
+    const int margin = std::max(3, (r.ir - r.il) / 6);
+    const int last = std::max(0, view::shown_spectrum().channels - 1);
+    const int first = std::clamp(r.il - margin, 0, last);
     window.first = first;
-    window.width = std::max(1, r.ir - first);
+    window.width = std::max(1, std::min(last, r.ir + margin) - first);
     rows = region_rows();
   }
 
@@ -151,8 +157,8 @@ class EvalView : public view::EvaluationView {
     }
   }
 
+  // The main loop has waited for the release.
   bool status_click(int x, int y) override {
-    wait_buttons_released();
     if (y >= layout::status_top && x >= layout::region_field_left && x < layout::region_field_right) {
       eval().residual = !eval().residual;
       view_region();
@@ -265,6 +271,18 @@ class EvalView : public view::EvaluationView {
       set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
       out_text_xy(fb, static_cast<int>(x) + 2, 3, std::to_string(k + 1));
     }
+    // The region's edges, then the counts again on top of the curves.
+    set_colour(fb, colour::dark_grey);
+    set_line_style(fb, LineStyle::dotted);
+    for (int edge : {il, static_cast<int>(ev.block.region.ir)}) {
+      const int x = column(edge);
+      line(fb, x, 1, x, layout::expanded_height + 5);
+    }
+    set_line_style(fb, LineStyle::solid);
+    const view::ExpandedMapping points = view::current_expanded_mapping(rows);
+    const bool block = w.width < view::block_drawing_below;
+    for (int ch = w.first; ch <= w.first + w.width; ++ch)
+      view::plot_expanded_point(column(ch), points.row(view::count_at(ch)), block, eval_view().region_colour(ch));
     if (ev.residual) draw_residuals(w, m, il);
   }
 
@@ -716,14 +734,12 @@ FitEnvironment fit_environment() {
     ui::show_status(std::string("Fitting  ") + symbol);
     present();
   };
-  // Esc between the regions of Auto: the keys typed meanwhile are taken; the end
-  // of scripted input is no request to stop.
+  // Esc between the regions of Auto; other keys typed ahead stay waiting, and
+  // the end of scripted input is no request to stop.
   env.stop_requested = [] {
-    bool stop = false;
-    while (!input_ended() && key_available()) {
-      if (read_key().scan == scan::esc) stop = true;
-    }
-    return stop;
+    if (input_ended() || !key_available() || peek_key().scan != scan::esc) return false;
+    (void)read_key();
+    return true;
   };
   env.region_stored = [](const StoredRegion& r) {
     EvalState& e = eval();
