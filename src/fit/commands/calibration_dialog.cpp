@@ -167,10 +167,10 @@ bool calibration_dialog(CalibrationValues& v) {
     d.insert(ui::create_button(ui::kind_static_text, "Tip: " + gammas.status, 15, 232, 360, 242, 1000));
   }
   // Energy option.
-  d.insert(ui::create_button(ui::kind_group_frame, "Energy option", 370, 25, 509, 100, 1000));
-  ui::CheckBox* r1 = d.add(ui::create_check_box(378, 40, "No energy", ui::CheckBox::style_radio, &mode, mode, 3, 1000));
-  ui::CheckBox* r2 = d.add(ui::create_check_box(378, 58, "Fixed  position", ui::CheckBox::style_radio, &mode, mode, 1, 1000));
-  ui::CheckBox* r3 = d.add(ui::create_check_box(378, 76, "Fitted position", ui::CheckBox::style_radio, &mode, mode, 1, 1000));
+  d.insert(ui::create_button(ui::kind_group_frame, "Energy option", 365, 25, 514, 100, 1000));
+  ui::CheckBox* r1 = d.add(ui::create_check_box(371, 40, "No energy", ui::CheckBox::style_radio, &mode, mode, 3, 1000));
+  ui::CheckBox* r2 = d.add(ui::create_check_box(371, 58, "Fixed  position", ui::CheckBox::style_radio, &mode, mode, 1, 1000));
+  ui::CheckBox* r3 = d.add(ui::create_check_box(371, 76, "Fitted position", ui::CheckBox::style_radio, &mode, mode, 1, 1000));
   ui::link_radio_buttons(r1, r2);
   ui::link_radio_buttons(r1, r3);
   d.insert(ui::create_button(ui::kind_ok_button, "OK", 400, 150, 470, 167, 1000));

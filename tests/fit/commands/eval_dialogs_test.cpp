@@ -110,7 +110,7 @@ TEST_F(EvalDialogs, TheCalibrationDialogGivesEnergiesAndRefusesAShrinkingWidth) 
   set_field(5, "122.06");
   set_field(8, "3353.313");
   set_field(9, "1332.49");
-  click(60, 60, 378 + 5, 58 + 6);  // "Fixed  position"
+  click(60, 60, 371 + 5, 58 + 6);  // "Fixed  position"
   picture_of_top("eval_calibration");
   keys({"enter"});
   at([&] {
