@@ -415,7 +415,7 @@ void draw_peak_page() {
     out.line(fmt(" %.0f regions", region_count()));
     out.line(" in the log");
     out.gap();
-    out.line(ev.rates ? " rates [cps]" : " counts");
+    out.line(ev.rates ? " area: cps" : " area: counts");
     return;
   }
   const FitRegion& r = ev.block.region;

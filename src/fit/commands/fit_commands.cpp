@@ -66,7 +66,7 @@ void fit_command(int) {
   std::snprintf(shown_width, sizeof shown_width, "%.3lf", width);
   int integrate = 0, auto_box = ev.auto_box, fix_box = ev.fix_box, roi_box = ev.roi_box;
 
-  ui::Dialog d(region_dialog_help_topic, 160, 80, 479, 249, "REGION TO FIT");
+  ui::Dialog d(region_dialog_help_topic, 150, 80, 489, 249, "REGION TO FIT");
   const ui::FieldData il_data = ui::FieldData::int32(il, 6);
   const ui::FieldData ir_data = ui::FieldData::int32(ir, 6);
   const ui::FieldData try_data = ui::FieldData::int32(tries, 3);
@@ -80,8 +80,8 @@ void fit_command(int) {
   d.insert(ui::create_check_box(170, 52, "Auto", ui::CheckBox::style_check, &auto_box, auto_box, 1, 1000));
   d.insert(ui::create_check_box(170, 74, "Fix", ui::CheckBox::style_check, &fix_box, fix_box, 1, 1000));
   d.insert(ui::create_check_box(170, 96, "ROI", ui::CheckBox::style_check, &roi_box, roi_box, 1, 1000));
-  d.insert(ui::create_button(ui::kind_ok_button, "OK", 70, 130, 130, 147, 1000));
-  d.insert(ui::create_button(ui::kind_cancel_button, "Cancel", 190, 130, 250, 147, 1000));
+  d.insert(ui::create_button(ui::kind_ok_button, "OK", 80, 130, 140, 147, 1000));
+  d.insert(ui::create_button(ui::kind_cancel_button, "Cancel", 200, 130, 260, 147, 1000));
   // Values out of range keep the dialog open with the focus on the field.
   d.set_close_query([&](ui::Dialog& dialog, int result) {
     if (result != ui::dialog_accepted) return true;

@@ -81,6 +81,27 @@ TEST_F(EvalTest, FitFromTypedChannelsShowsTheRegionAndItsReadOut) {
     EXPECT_TRUE(panel_shows("POSITION [ch]:", yellow));
     save_picture("eval_singlet");
   });
+  // PgUp and PgDn go through the evaluation pages: calibration, peak, skew parameters.
+  keys({"pgup"});
+  at([&] {
+    EXPECT_TRUE(panel_shows("CALIBRATION", yellow));
+    EXPECT_TRUE(panel_shows("Width:", yellow));
+    EXPECT_TRUE(panel_shows(" Default"));
+    save_picture("eval_page_calibration");
+  });
+  keys({"pgdn", "pgdn"});
+  at([&] {
+    EXPECT_TRUE(panel_shows("SKEW PARAM.", yellow));
+    EXPECT_TRUE(panel_shows("BACKGROUND:", yellow));
+    save_picture("eval_page_skew");
+  });
+  keys({"alt+r"});
+  at([&] {
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title(), "QUIT EVAL");
+    save_picture("eval_quit");
+  });
+  keys({"esc"});
   run();
   EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
 }
