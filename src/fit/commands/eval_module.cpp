@@ -748,7 +748,8 @@ FitEnvironment fit_environment() {
     e.selected_peak = 0;
     e.showing_region = true;
     const int global = e.log.find_region(r.offset);
-    e.current = global;
+    const int first_of_half = dual_half() > 0 && program().spectrum.selected_half == 0 ? region_count() : 0;
+    e.current = global - first_of_half;
     if (global >= 0) view_region();
     ui::show_status("Fitting   ");
   };

@@ -12,6 +12,7 @@
 #include "shell/program_state.h"
 #include "ui/builders.h"
 #include "ui/status_line.h"
+#include "view/spectrum_view.h"
 
 namespace fit {
 
@@ -29,6 +30,7 @@ void run_driver(F&& request) {
   const int before = ev.driver.regions_stored;
   (void)request(env, ev.driver);
   ui::clear_status();
+  view::update_cursor_readout();
   (void)shell::show_math_error_report();
   if (ev.driver.regions_stored != before) refresh_after_log_change();
 }
