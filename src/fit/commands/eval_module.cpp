@@ -93,6 +93,13 @@ double full_row_of(double c, std::uint32_t full_scale, bool log_scale) {
 class EvalView;
 EvalView& eval_view();
 
+// With the dual option a region of the second half lies a half length above the
+// channels the view shows (the selected half's).
+int display_shift() {
+  const model::Spectrum& sp = shell::program().spectrum;
+  return sp.dual && eval().block.region.il >= sp.channels ? sp.channels : 0;
+}
+
 class EvalView : public view::EvaluationView {
  public:
   bool shows_region() const override { return eval().showing_region && !eval().block.peaks.empty(); }
@@ -102,9 +109,10 @@ class EvalView : public view::EvaluationView {
     const FitRegion& r = eval().block.region;
     const int margin = std::max(3, (r.ir - r.il) / 6);
     const int last = std::max(0, view::shown_spectrum().channels - 1);
-    const int first = std::clamp(r.il - margin, 0, last);
+    const int shift = display_shift();
+    const int first = std::clamp(r.il - shift - margin, 0, last);
     window.first = first;
-    window.width = std::max(1, std::min(last, r.ir + margin) - first);
+    window.width = std::max(1, std::min(last, r.ir - shift + margin) - first);
     rows = region_rows();
   }
 
@@ -115,11 +123,14 @@ class EvalView : public view::EvaluationView {
         std::clamp(ev.selected_peak, 0, static_cast<int>(ev.block.peaks.size()) - 1))];
     const double half = std::max(1.0, static_cast<double>(p.fwhm));
     // Stored positions are counted from 0, like the channels drawn.
-    return std::abs(channel - p.position) <= half ? colour::light_blue : colour::white;
+    return std::abs(channel + display_shift() - p.position) <= half ? colour::light_blue : colour::white;
   }
 
   void draw_region_overlay() override { draw_overlay(); }
-  void redraw_region_display() override { view_region(); }
+  // After a dual-option change: the region of the same index in the half now shown.
+  void redraw_region_display() override {
+    if (!eval().showing_region || !show_region(eval().current)) view_region();
+  }
 
   void set_region(int first, int last) override {
     EvalState& ev = eval();
@@ -218,7 +229,8 @@ class EvalView : public view::EvaluationView {
     view::current_expanded_window(w, rows);
     const RowMapping map(rows, v.full_scale, v.log_scale, v.upper_log_adj);
     const RegionModel m = region_model_from_record(ev.block.region, ev.block.peaks);
-    const int il = ev.block.region.il;
+    const int shift = display_shift();
+    const int il = ev.block.region.il - shift;  // in the shown half's channels
     const auto column = [&](int ch) { return view::expanded_column(w, ch); };
     const auto channel_model = [&](int ch) { return evaluate_region_model(m, ch - il + 1); };
 
@@ -260,8 +272,8 @@ class EvalView : public view::EvaluationView {
     // the selected peak in light red.
     for (std::size_t k = 0; k < ev.block.peaks.size(); ++k) {
       const PeakResult& p = ev.block.peaks[k];
-      const int ch = static_cast<int>(std::lround(p.position));
-      const double x = (p.position - w.first) * 511.0 / w.width + 0.5;
+      const int ch = static_cast<int>(std::lround(p.position)) - shift;
+      const double x = (p.position - shift - w.first) * 511.0 / w.width + 0.5;
       const ChannelValue cv = channel_model(ch);
       set_colour(fb, static_cast<int>(k) == ev.selected_peak ? colour::light_red : colour::light_magenta);
       set_line_style(fb, LineStyle::dashed);
@@ -274,7 +286,7 @@ class EvalView : public view::EvaluationView {
     // The region's edges, then the counts again on top of the curves.
     set_colour(fb, colour::dark_grey);
     set_line_style(fb, LineStyle::dotted);
-    for (int edge : {il, static_cast<int>(ev.block.region.ir)}) {
+    for (int edge : {il, static_cast<int>(ev.block.region.ir) - shift}) {
       const int x = column(edge);
       line(fb, x, 1, x, layout::expanded_height + 5);
     }

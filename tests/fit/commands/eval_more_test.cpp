@@ -1,5 +1,7 @@
 // More of the evaluation's commands: the ROI run, the "Tip" list of gamma lines,
 // the keV unit of the Logbook windows, and the dual option's pairs of peaks.
+#include <cmath>
+
 #include "eval_fixture.h"
 #include "fit/commands/calibration_dialog.h"
 #include "fit/commands/eval_dialogs.h"
@@ -140,6 +142,40 @@ TEST_F(EvalMore, WithTheDualOptionAnAddedPeakHasItsPartnerAndDeletingOneDeletesB
   display.push_click(240 + 205, 15 + 77);  // "Delete"
   run();
   EXPECT_EQ(program().peaks.count(), 0);
+}
+
+TEST_F(EvalMore, WithTheDualOptionAFitIsAPairAndEachHalfShowsItsOwnRegion) {
+  config.dual_option = true;
+  model::reset_spectrum(spec, true, model::type_ascii);
+  // A Gaussian peak at channel 500 of each half (the uncorrected one 1.5 channels
+  // higher) on a flat background of 20 counts.
+  for (int half = 0; half < 2; ++half)
+    for (int c = 0; c < 2048; ++c) {
+      const double x = c - 500.0 - 1.5 * half;
+      spec.counts[static_cast<std::size_t>(c + 2048 * half)] =
+          static_cast<std::uint32_t>(std::lround(20.0 + 2000.0 * std::exp(-x * x / (2.0 * 1.6 * 1.6))));
+    }
+  view::after_dual_mode_change(true);
+  queue_enter();
+  queue_fit(480, 520);
+  at([&] {
+    ASSERT_EQ(ev().log.regions().size(), 2u) << "both halves, stored as a pair";
+    EXPECT_EQ(fit::region_count(), 1);
+    ASSERT_FALSE(ev().block.peaks.empty());
+    EXPECT_NEAR(ev().block.peaks[0].position, 500.0, 0.6);
+    EXPECT_GT(count(platform::colour::yellow, 1, 12, 512, 238), 20);
+  });
+  keys({"alt+s", "d", "u"});  // Dual opt./Uncorrected
+  at([&] {
+    EXPECT_EQ(spec.selected_half, 0);
+    ASSERT_TRUE(ev().showing_region);
+    EXPECT_GE(ev().block.region.il, 2048) << "the second half's record";
+    EXPECT_GT(count(platform::colour::yellow, 1, 12, 512, 238), 20) << "drawn in the shown half's channels";
+    EXPECT_TRUE(panel_shows(" 502.5", platform::colour::white)) << "the position within the half";
+    save_picture("region_dual_uncorrected");
+  });
+  run();
+  EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
 }
 
 }  // namespace
