@@ -144,6 +144,28 @@ TEST_F(EvalMore, WithTheDualOptionAnAddedPeakHasItsPartnerAndDeletingOneDeletesB
   EXPECT_EQ(program().peaks.count(), 0);
 }
 
+TEST_F(EvalMore, TheRegionKeysSelectPeaksAndTakeOneOutOfThePeakList) {
+  EVAL_REQUIRE_CALIB();
+  queue_enter();
+  queue_fit(175, 312);
+  int fitted = 0;
+  at([&] {
+    ASSERT_GE(ev().block.peaks.size(), 2u);
+    fitted = program().peaks.count();
+  });
+  keys({"]", "]"});
+  at([&] { EXPECT_EQ(ev().selected_peak, 2); });
+  keys({"["});
+  at([&] {
+    EXPECT_EQ(ev().selected_peak, 1);
+    EXPECT_TRUE(panel_shows("PEAK 2/"));
+  });
+  keys({"d"});
+  run();
+  EXPECT_EQ(program().peaks.count(), fitted - 1);
+  for (const model::PeakEntry& e : program().peaks.entries()) EXPECT_NE(e.position, ev().block.peaks[1].position);
+}
+
 TEST_F(EvalMore, WithTheDualOptionAFitIsAPairAndEachHalfShowsItsOwnRegion) {
   config.dual_option = true;
   model::reset_spectrum(spec, true, model::type_ascii);
