@@ -13,7 +13,7 @@ namespace fit {
 
 namespace {
 
-constexpr int calibration_help_topic = 11;
+constexpr int calibration_help_topic = 313;
 constexpr double tip_half_width = 50.0;  // keV around the point's energy
 constexpr int fill_code_base = 700;      // + point 0..3 (width 1, width 2, energy 1, energy 2)
 constexpr int tip_code_base = 710;       // + energy point 0..1

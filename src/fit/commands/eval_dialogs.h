@@ -12,8 +12,13 @@
 namespace fit {
 
 // Help topics of the dialogs.
-constexpr int region_dialog_help_topic = 126;
-constexpr int settings_help_topic = 11;
+constexpr int region_dialog_help_topic = 310;
+constexpr int setting_files_help_topic = 312;
+constexpr int calibration_help_topic = 313;
+constexpr int sigma_limits_help_topic = 314;
+constexpr int peak_shapes_help_topic = 315;
+constexpr int background_shapes_help_topic = 316;
+constexpr int experts_help_topic = 317;
 constexpr int region_manipulation_help_topic = 229;
 constexpr int peak_manipulation_help_topic = 230;
 constexpr int add_peak_help_topic = 235;

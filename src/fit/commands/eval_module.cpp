@@ -35,7 +35,6 @@ namespace layout = view::layout;
 
 constexpr const char* plus_minus = "\xF1";  // code page 437
 constexpr int residual_band = 46;           // rows of the residual plot below the region display
-constexpr int quit_help_topic = 126;
 
 // Rows of the refits read-out in the information panel, and its two halves.
 constexpr int refits_y = 404;
@@ -618,7 +617,7 @@ void eval_command(int) {
 void return_command(int) {
   EvalState& ev = eval();
   int choice = 1;  // 1 keep, 2 delete
-  ui::Dialog d(quit_help_topic, 220, 150, 420, 270, "QUIT EVAL");
+  ui::Dialog d(log_dialog_help_topic, 220, 150, 420, 270, "QUIT EVAL");
   d.insert(ui::create_button(ui::kind_group_frame, "Log file", 15, 25, 110, 85, 1000));
   ui::CheckBox* keep = d.add(ui::create_check_box(25, 40, "keep", ui::CheckBox::style_radio, &choice, 1, 2, 1000));
   ui::CheckBox* del = d.add(ui::create_check_box(25, 60, "delete", ui::CheckBox::style_radio, &choice, 1, 1, 1000));

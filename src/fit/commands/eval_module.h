@@ -21,7 +21,7 @@ constexpr int page_peak = 6;
 constexpr int page_skew = 9;
 
 constexpr int eval_help_topic = 11;
-constexpr int log_dialog_help_topic = 126;
+constexpr int log_dialog_help_topic = 321;  // the log book: SPECIFY LOG FILE, QUIT EVAL
 
 // The Eval entry of the main menu (also Alt+E).
 void eval_command(int unused);

@@ -81,7 +81,7 @@ void apply_experts_rows(FitSettings& s, const std::string rows[6]) {
 
 void load_settings_command(int) {
   std::string path;
-  if (ui::open_file_dialog("SELECT SETTING FILE", path, "*.set", settings_help_topic) != ui::dialog_accepted ||
+  if (ui::open_file_dialog("SELECT SETTING FILE", path, "*.set", setting_files_help_topic) != ui::dialog_accepted ||
       path.empty())
     return;
   shell::ProgramState& p = program();
@@ -94,7 +94,7 @@ void load_settings_command(int) {
 
 void save_settings_command(int) {
   std::string path;
-  if (ui::save_file_dialog("SPECIFY SETTING FILE", path, "*.set", settings_help_topic) != ui::dialog_accepted ||
+  if (ui::save_file_dialog("SPECIFY SETTING FILE", path, "*.set", setting_files_help_topic) != ui::dialog_accepted ||
       path.empty())
     return;
   const shell::ProgramState& p = program();
@@ -107,7 +107,7 @@ void experts_command(int) {
   std::string rows[6];
   for (std::size_t i = 0; i < 6; ++i) rows[i] = format_settings_row(live, all_settings_rows[i]);
   static const char* labels[6] = {"Nought:", "Max   :", "Min   :", "N     :", "Sigma :", "Limit :"};
-  ui::Dialog d(settings_help_topic, 90, 90, 549, 289, "EVAL PARAMETERS FOR EXPERTS");
+  ui::Dialog d(experts_help_topic, 90, 90, 549, 289, "EVAL PARAMETERS FOR EXPERTS");
   ui::FieldData data[6];
   ui::EditField* fields[6];
   for (int i = 0; i < 6; ++i) {
@@ -138,7 +138,7 @@ void experts_command(int) {
 void sigma_limits_command(int) {
   FitSettings& s = program().fit.settings;
   double convergence = s.sigma_convergence, peak = s.sigma_peak_search, residual = s.sigma_residual_search;
-  ui::Dialog d(settings_help_topic, 200, 100, 439, 259, "SIGMA LIMITS");
+  ui::Dialog d(sigma_limits_help_topic, 200, 100, 439, 259, "SIGMA LIMITS");
   const ui::FieldData c_data = ui::FieldData::real(convergence, "%.2lf", 10);
   const ui::FieldData p_data = ui::FieldData::real(peak, "%.2lf", 10);
   const ui::FieldData r_data = ui::FieldData::real(residual, "%.2lf", 10);
@@ -167,7 +167,7 @@ void peak_shapes_command(int) {
   int width_mode = s.width_mode == 1 ? 2 : 1;  // 1 Common, 2 Variable
   double w_min = s.w_min, w_max = s.w_max;
   double a_max = static_cast<double>(s.a0) * s.max_a, b_max = static_cast<double>(s.b0) * s.max_b;
-  ui::Dialog d(settings_help_topic, 170, 80, 469, 289, "PEAK SHAPES");
+  ui::Dialog d(peak_shapes_help_topic, 170, 80, 469, 289, "PEAK SHAPES");
   d.insert(ui::create_button(ui::kind_group_frame, "Gaussian width", 10, 25, 289, 100, 1000));
   ui::CheckBox* common =
       d.add(ui::create_check_box(20, 40, "Common", ui::CheckBox::style_radio, &width_mode, width_mode, 2, 1000));
@@ -220,7 +220,7 @@ void peak_shapes_command(int) {
 void background_shapes_command(int) {
   FitSettings& s = program().fit.settings;
   int curve = s.no_curvature == 0, tail = s.tail_mode == 0 && s.step_mode <= 0, step = s.step_mode != -3;
-  ui::Dialog d(settings_help_topic, 230, 110, 409, 249, "BACKGROUND SHAPES");
+  ui::Dialog d(background_shapes_help_topic, 230, 110, 409, 249, "BACKGROUND SHAPES");
   d.insert(ui::create_check_box(30, 30, "Curve", ui::CheckBox::style_check, &curve, curve, 1, 1000));
   d.insert(ui::create_check_box(30, 52, "Tail", ui::CheckBox::style_check, &tail, tail, 1, 1000));
   d.insert(ui::create_check_box(30, 74, "Step", ui::CheckBox::style_check, &step, step, 1, 1000));

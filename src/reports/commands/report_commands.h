@@ -13,7 +13,7 @@ namespace reports {
 
 constexpr const char* screen_report_title = " Analysis result by Korvalin-PC - the Korvalin-PC development team";
 constexpr const char* screen_report_hint = " Press Esc or use mouse to quit...";
-constexpr int report_help_topic = 11;
+constexpr int report_help_topic = 320;
 
 // Destinations of the PeakList and Short entries.
 enum ReportDestination : int { to_file = 0, to_screen = 1, to_printer = 2 };
