@@ -236,6 +236,19 @@ TEST_F(EvalDialogs, PeakShapesAndBackgroundShapesSetTheirSwitches) {
   EXPECT_EQ(s.tail_mode, 0);
 }
 
+TEST_F(EvalDialogs, WithoutTheStepBoxTheNextFitHasNeitherStepNorLongTail) {
+  EVAL_REQUIRE_CALIB();
+  queue_enter();
+  queue_fit(175, 312);  // a region whose background steps down under its largest peak
+  at([&] { ASSERT_TRUE(ev().block.region.has_step()); });
+  keys({"alt+s", "t", "b", "tab", "tab", "space", "enter"});
+  queue_fit(175, 312);
+  run();
+  EXPECT_EQ(program().fit.settings.step_mode, -3);
+  EXPECT_FALSE(ev().block.region.has_step());
+  EXPECT_FALSE(ev().block.region.has_tail());
+}
+
 TEST_F(EvalDialogs, RegionToFitRefusesBadInputAndChangesNothing) {
   EVAL_REQUIRE_CALIB();
   queue_enter();
