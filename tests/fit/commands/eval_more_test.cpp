@@ -166,6 +166,32 @@ TEST_F(EvalMore, TheRegionKeysSelectPeaksAndTakeOneOutOfThePeakList) {
   for (const model::PeakEntry& e : program().peaks.entries()) EXPECT_NE(e.position, ev().block.peaks[1].position);
 }
 
+TEST_F(EvalMore, LoadListEntersThePeaksOfAPeakListAsPresetPeaks) {
+  EVAL_REQUIRE_CALIB();
+  queue_enter();
+  queue_fit(1640, 1690);
+  queue_fit(2075, 2115);
+  keys({"alt+e", "p", "f"});
+  type(dir.file("two.pkl"));
+  keys({"enter"});
+  queue_return(true);
+  // A new evaluation: the list's two positions come in as preset peaks.
+  queue_enter("second.log");
+  keys({"alt+l", "p"});
+  display.push_click(240 + 205, 15 + 145);  // "Load list"
+  at([&] {
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title(), "SELECT PEAK POSITION FILE");
+  });
+  type(dir.file("two.pkl"));
+  keys({"enter"});
+  run();
+  EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+  ASSERT_EQ(program().peaks.count(), 2);
+  for (const model::PeakEntry& e : program().peaks.entries()) EXPECT_TRUE(e.is_preset());
+  EXPECT_NEAR(program().peaks.entry(0).position, 1659.6, 0.1);
+}
+
 TEST_F(EvalMore, WithTheDualOptionAFitIsAPairAndEachHalfShowsItsOwnRegion) {
   config.dual_option = true;
   model::reset_spectrum(spec, true, model::type_ascii);
