@@ -3,6 +3,7 @@
 #include "fit/commands/calibration_dialog.h"
 #include "fit/commands/eval_module.h"
 #include "fit/commands/eval_state.h"
+#include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "platform/math_errors.h"
 #include "reports/commands/report_commands.h"
@@ -47,6 +48,7 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  nuclide_id::reset_nuclide_commands();
 
   fit::reset_eval_state();
   fit::set_gamma_line_source(fit::GammaLineSource{});
@@ -56,6 +58,7 @@ void reset_run_state() {
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
   fit::wire_eval_menus();
   reports::wire_report_menus();
