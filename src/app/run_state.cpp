@@ -1,7 +1,12 @@
 #include "app/run_state.h"
 
+#include "fit/commands/calibration_dialog.h"
+#include "fit/commands/eval_module.h"
+#include "fit/commands/eval_state.h"
 #include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
+#include "platform/math_errors.h"
+#include "reports/commands/report_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -44,6 +49,10 @@ void reset_run_state() {
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
   nuclide_id::reset_nuclide_commands();
+
+  fit::reset_eval_state();
+  fit::set_gamma_line_source(fit::GammaLineSource{});
+  platform::reset_math_errors();
 }
 
 void install_program() {
@@ -51,6 +60,8 @@ void install_program() {
   spectrum::wire_file_menus();
   nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+  fit::wire_eval_menus();
+  reports::wire_report_menus();
 }
 
 }  // namespace app
