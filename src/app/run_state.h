@@ -29,7 +29,15 @@ void reset_run_state();
 
 // Wires the parts of the program together as the korvalin executable runs them:
 // the spectrum view as the spectrum area, the File and Roi menus, and the
-// interactive spectrum loader (selection window and M2D dialog included).
+// interactive spectrum loader (selection window and M2D dialog included), and
+// the quality-assurance modules of the Qual.Assurance pull-down.
 void install_program();
+
+// Qual.Assurance/Efficiency opens the efficiency module.
+void wire_quality_assurance_menus();
+
+// The efficiency module with the program's reference database, its menu set and
+// the configured degree, residual display and grid.
+void efficiency_command(int);
 
 }  // namespace app
