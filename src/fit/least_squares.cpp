@@ -24,6 +24,26 @@ void reserve_channels(FitWorkspace& ws, std::size_t n) {
   ws.fit.reserve(n);
 }
 
+constexpr double sine_restart_variance = 0.25;  // largest variance of a sine-form q at a restart (rad^2)
+
+// Fresh diagonal inverse Hessian at the current q: each start variance divided
+// by (d(physical)/dq)^2 there. Near a bound of a sine form that quotient grows
+// without limit; it is kept to a quarter of a radian squared so that the
+// parameter may leave the bound.
+void fresh_inverse_hessian(FitWorkspace& ws) {
+  MinimiserState& st = ws.state;
+  std::fill(st.hinv.begin(), st.hinv.end(), 0.0);
+  for (int k = 0; k < st.n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const Transform& t = ws.layout.slot[kk].transform;
+    const double d = physical_derivative(t, st.q[kk]);
+    const double v = ws.start_variance[kk];
+    double q_variance = d != 0.0 ? v / (d * d) : v;
+    if (t.form == Transform::Form::sine) q_variance = std::min(q_variance, sine_restart_variance);
+    st.hinv[packed_index(k, k)] = q_variance;
+  }
+}
+
 }  // namespace
 
 FitWorkspace::FitWorkspace() {
@@ -107,7 +127,14 @@ MinimiseLimits minimise_limits(const FitSettings& settings) {
 
 MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
   RegionObjective objective(ws);
-  return minimise(objective, ws.state, limits, progress);
+  ws.restarts = 0;
+  MinimiseExit exit = minimise(objective, ws.state, limits, progress);
+  while (exit == MinimiseExit::step_back && ws.restarts < max_restarts) {
+    ++ws.restarts;
+    fresh_inverse_hessian(ws);
+    exit = minimise(objective, ws.state, limits, progress);
+  }
+  return exit;
 }
 
 }  // namespace fit

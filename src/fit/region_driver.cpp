@@ -28,6 +28,7 @@ constexpr int fixed_region_span = 200;     // IR - IL of the largest fixed regio
 constexpr int residual_peak_limit = 9;     // a residual peak is added only while there are at most this many
 constexpr double level_for_lowest = 100.0; // counts at a boundary from which it moves to the lowest count
 constexpr double weightline_factor = 1.772;  // noughts scaled by 1.772*W0 with weightline
+constexpr double dead_peak_fraction = 0.01;  // an amplitude below this part of its uncertainty is none
 
 // Where a peak of the region came from: the search, the PeakList's preset
 // entries (returned to the list when the peak is not used), or an earlier fit.
@@ -63,6 +64,7 @@ struct Attempt {
   FitWorkspace ws;
   FitStatistics stats;
   std::vector<RegionPeak> peaks;
+  MinimiseExit exit = MinimiseExit::converged;  // how the minimiser ended
 };
 
 // One fit in progress: its environment, its copy of the settings and the half
@@ -272,7 +274,7 @@ std::vector<StartPeak> start_peaks(const FitContext& c, const Region& g) {
   for (const RegionPeak& p : g.peaks) {
     StartPeak s;
     s.position = p.position;
-    s.amplitude = p.amplitude;
+    s.amplitude = 0.0;  // every attempt derives the amplitudes from the counts again
     s.reference_width = c.settings.width_mode == 1 ? p.reference_width : 0.0;
     out.push_back(s);
   }
@@ -284,6 +286,31 @@ std::vector<StartPeak> start_peaks(const FitContext& c, const Region& g) {
 void evaluate_final(FitWorkspace& ws) {
   std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
   ws.state.objective = fit_objective(ws, ws.state.q, g);
+}
+
+// Removes the peaks whose fitted amplitude is (next to) zero or whose area is not
+// positive: H = q^2 has no gradient at 0, so a peak that ran there stays there
+// and would be stored as "0 +- x". "Next to zero" is an amplitude below
+// dead_peak_fraction of its own uncertainty. Returns true when a peak went.
+bool drop_dead_peaks(FitContext& c, Region& g, const FitStatistics& stats) {
+  const RegionModel& m = stats.values;
+  bool dropped = false;
+  std::vector<RegionPeak> alive;
+  for (std::size_t k = 0; k < g.peaks.size(); ++k) {
+    const double h = m.amplitude[k];
+    const double area = peak_area(m, static_cast<int>(k));
+    const bool dead = !(area > 0.0) || !std::isfinite(area) || h < dead_peak_fraction * stats.amplitude_sigma[k];
+    if (dead) {
+      give_back(c, g.peaks[k]);
+      dropped = true;
+    } else {
+      RegionPeak p = g.peaks[k];
+      p.position = m.position[k];
+      alive.push_back(p);
+    }
+  }
+  if (dropped) g.peaks = std::move(alive);
+  return dropped;
 }
 
 // The attempts of a region. On success `out` holds the accepted attempt and
@@ -324,11 +351,21 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
       return fail(c, "Internal error 'frstart'");
     }
 
-    (void)minimise(ws, limits, c.env.progress);
+    current.exit = minimise(ws, limits, c.env.progress);
     evaluate_final(ws);
     current.stats = fit_statistics(ws, c.settings);
     current.il = g.il;
     current.ir = g.ir;
+
+    // Peaks that the fit ran to nothing are dropped and the region fitted again
+    // without them (an attempt that is neither kept nor compared).
+    if (drop_dead_peaks(c, g, current.stats)) {
+      if (g.peaks.empty()) {
+        c.state.empty_region_end = g.ir;
+        return fail(c, c.state.options.auto_mode ? nullptr : "No (more) peaks found");
+      }
+      continue;
+    }
 
     // A worse attempt is undone and ends the fit.
     if (t > 1 && saved && current.stats.chi2r > saved->stats.chi2r) {
@@ -526,6 +563,7 @@ double region_fwhm(const WidthCalibration& width, double channel) {
 int window_width(double fwhm) { return static_cast<int>(std::lround(fwhm + 0.5)); }
 
 bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
+  state.empty_region_end = -1;
   spectrum::Spectrum copy;
   const spectrum::Spectrum& half = first_half(env.spectrum, copy);
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
@@ -539,12 +577,14 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
 
   StoredRegion stored;
   stored.block = block_of(c, result, attempts, 0);
+  stored.exit = result.exit;
   LogStatus status = LogStatus::ok;
   Attempt second;
   if (env.spectrum.dual && fit_second_half(c, g, second)) {
     // Positions over both halves; energies from the position within the half.
     stored.paired = true;
     stored.second = block_of(c, second, 1, half.channels);
+    stored.second_exit = second.exit;
     status = env.log.append_region_pair(stored.block, stored.second, env.peaks, &stored.offset,
                                         &stored.second_offset);
   } else {
@@ -698,8 +738,22 @@ void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir,
   bool ok = options.roi ? fit_roi_list(env, state) : fit_and_store_region(env, state);
   if (!options.auto_mode) return;
   for (;;) {
-    if (options.roi ? !state.advance_allowed : !ok) break;
+    const bool skip = !options.roi && !ok && state.empty_region_end >= 0;
+    if (!skip && (options.roi ? !state.advance_allowed : !ok)) break;
     if (env.stop_requested && env.stop_requested()) break;
+    if (skip) {
+      // A region whose only peaks fitted to nothing: the next region starts
+      // right of it, as after a stored one.
+      const int next = state.empty_region_end - state.hw + 1;
+      if (next <= state.il) break;
+      state.il = next;
+      state.ir = last_channel(env.spectrum);
+      state.left_fixed = false;
+      state.fwhm = region_fwhm(env.width, next);
+      state.hw = window_width(state.fwhm);
+      ok = fit_and_store_region(env, state);
+      continue;
+    }
     ok = advance_region(env, state);
   }
 }

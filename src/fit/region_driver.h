@@ -43,6 +43,8 @@ struct StoredRegion {
   bool paired = false;  // dual option: the second half follows
   RegionBlock second;
   std::int32_t second_offset = no_link;
+  MinimiseExit exit = MinimiseExit::converged;         // minimiser exit of the kept attempt
+  MinimiseExit second_exit = MinimiseExit::converged;  // the same for the second half
 };
 
 // The program state a fit works on, and the hooks of the interactive program.
@@ -86,6 +88,9 @@ struct DriverState {
 
   int regions_stored = 0;       // regions stored since the state was made
   std::string last_message;     // the last message the driver gave, "" for none
+  // Last channel of a region whose peaks all fitted to nothing (nothing stored);
+  // Auto goes on to the right of it. -1 when the last fit was not such a region.
+  int empty_region_end = -1;
 };
 
 // The "Fit" command once its dialog is accepted: integrates, runs the ROI loop,
