@@ -91,10 +91,23 @@ struct RegionLine {
   int il, ir;
   double chi2r, chi2_limit;
   std::vector<PeakLine> peaks;
+  int attempts;
+  fit::MinimiseExit exit;
 };
 
-RegionLine region_line(const fit::RegionBlock& b, const fit::EnergyCalibration& energy, int half_offset) {
-  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}};
+const char* exit_name(fit::MinimiseExit e) {
+  switch (e) {
+    case fit::MinimiseExit::converged: return "converged";
+    case fit::MinimiseExit::below_minimum: return "below_minimum";
+    case fit::MinimiseExit::no_descent: return "no_descent";
+    case fit::MinimiseExit::step_back: return "step_back";
+  }
+  return "converged";
+}
+
+RegionLine region_line(const fit::RegionBlock& b, const fit::EnergyCalibration& energy, int half_offset,
+                       fit::MinimiseExit exit) {
+  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}, b.region.attempts, exit};
   for (const fit::PeakResult& p : b.peaks) {
     const fit::EnergyValue e = fit::energy_of(energy, p.position - half_offset, p.sigma_position);
     r.peaks.push_back({p.position, p.sigma_position, e.exists, e.energy, e.sigma, p.fwhm, p.sigma_fwhm, p.amplitude,
@@ -103,7 +116,7 @@ RegionLine region_line(const fit::RegionBlock& b, const fit::EnergyCalibration& 
   return r;
 }
 
-nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<RegionLine>& regions) {
+nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<RegionLine>& regions, double fit_seconds) {
   using nlohmann::json;
   json list = json::array();
   for (const RegionLine& r : regions) {
@@ -118,10 +131,20 @@ nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<Region
                        {"amplitude", p.amplitude},
                        {"area", p.area},
                        {"area_unc", p.area_sigma}});
-    list.push_back({{"il", r.il}, {"ir", r.ir}, {"chi2r", r.chi2r}, {"chi2_limit", r.chi2_limit}, {"peaks", peaks}});
+    list.push_back({{"il", r.il},
+                    {"ir", r.ir},
+                    {"chi2r", r.chi2r},
+                    {"chi2_limit", r.chi2_limit},
+                    {"attempts", r.attempts},
+                    {"exit", exit_name(r.exit)},
+                    {"peaks", peaks}});
   }
   const double seconds = s.has_header ? s.header.live_time_cs() / 100.0 : 0.0;
-  return json{{"spectrum", s.display_name}, {"channels", s.channels}, {"seconds", seconds}, {"regions", list}};
+  return json{{"spectrum", s.display_name},
+              {"channels", s.channels},
+              {"seconds", seconds},
+              {"fit_seconds", fit_seconds},
+              {"regions", list}};
 }
 
 void print_table(const spectrum::Spectrum& s, const fit::EnergyCalibration& energy, const fit::WidthCalibration& width,
@@ -269,14 +292,19 @@ int run_fit(const FitOptions& o) {
   options.roi = o.roi;
   options.integrate = o.integrate;
   const double fwhm = fit::region_fwhm(fit_state.width, std::max(il, 2));
+  // CPU time of the fit alone (search, attempts, derived quantities, log book),
+  // without reading the files.
+  const std::clock_t fit_start = std::clock();
   fit::fit_region_command(env, state, il, ir, fwhm, options);
+  const double fit_seconds = static_cast<double>(std::clock() - fit_start) / CLOCKS_PER_SEC;
 
   // The regions of this run still active in the log book, in channel order.
   std::vector<RegionLine> lines;
   const auto is_active = [&](std::int32_t offset) { return log.find_region(offset) >= 0; };
   for (const fit::StoredRegion& r : stored) {
-    if (is_active(r.offset)) lines.push_back(region_line(r.block, fit_state.energy, 0));
-    if (r.paired && is_active(r.second_offset)) lines.push_back(region_line(r.second, fit_state.energy, s.channels));
+    if (is_active(r.offset)) lines.push_back(region_line(r.block, fit_state.energy, 0, r.exit));
+    if (r.paired && is_active(r.second_offset))
+      lines.push_back(region_line(r.second, fit_state.energy, s.channels, r.second_exit));
   }
   std::stable_sort(lines.begin(), lines.end(), [](const RegionLine& a, const RegionLine& b) { return a.il < b.il; });
 
@@ -307,7 +335,7 @@ int run_fit(const FitOptions& o) {
 
   const fit::LogStatus closed = log.close(false, peaks);
   if (o.json)
-    std::printf("%s\n", result_json(s, lines).dump(2).c_str());
+    std::printf("%s\n", result_json(s, lines, fit_seconds).dump(2).c_str());
   else
     print_table(s, fit_state.energy, fit_state.width, lines, state, options.auto_mode && !o.roi);
   if (closed != fit::LogStatus::ok && !o.log.empty()) {

@@ -48,9 +48,15 @@ TEST(CliFit, AutoPrintsTheFitResultJsonWithEveryPeak) {
   EXPECT_EQ(j["spectrum"], "test.asc");
   EXPECT_EQ(j["channels"], 1024);
   ASSERT_TRUE(j["seconds"].is_number());
+  ASSERT_TRUE(j["fit_seconds"].is_number());
+  EXPECT_GE(j["fit_seconds"].get<double>(), 0.0);
   std::vector<json> peaks;
   for (const json& region : j["regions"]) {
-    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "peaks"}) EXPECT_TRUE(region.contains(key)) << key;
+    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "peaks", "attempts", "exit"})
+      EXPECT_TRUE(region.contains(key)) << key;
+    EXPECT_GE(region["attempts"].get<int>(), 1);
+    const std::string exit = region["exit"].get<std::string>();
+    EXPECT_TRUE(exit == "converged" || exit == "below_minimum" || exit == "no_descent" || exit == "step_back") << exit;
     EXPECT_LE(region["chi2r"].get<double>(), region["chi2_limit"].get<double>());
     for (const json& p : region["peaks"]) {
       EXPECT_EQ(p.size(), 9u);
