@@ -45,7 +45,20 @@ struct Moments {
   }
 };
 
-fit::FitSettings study_settings() { return fit::FitSettings{}; }
+// The default settings; FIT_STUDY_SEARCH_SIGMA and FIT_STUDY_RESIDUAL_SIGMA
+// override the peak-search and residual-search sigmas, FIT_STUDY_TRY the Try of
+// the recall study, to compare settings.
+fit::FitSettings study_settings() {
+  fit::FitSettings s;
+  if (const char* v = std::getenv("FIT_STUDY_SEARCH_SIGMA")) s.sigma_peak_search = static_cast<float>(std::atof(v));
+  if (const char* v = std::getenv("FIT_STUDY_RESIDUAL_SIGMA")) s.sigma_residual_search = static_cast<float>(std::atof(v));
+  return s;
+}
+
+int study_try(int fallback) {
+  const char* v = std::getenv("FIT_STUDY_TRY");
+  return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
 
 int pulls(int trials) {
   const double areas[] = {30, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
@@ -166,6 +179,7 @@ int recall(int spectra) {
   const int nbins = 6;
   std::vector<int> truth_in(nbins, 0), found_in(nbins, 0);
   int false_peaks = 0, stored = 0;
+  std::vector<int> false_by_z(10, 0);  // false peaks by fitted area/uncertainty
   std::mt19937_64 rng(777);
   const fit::WidthCalibration width;
   for (int sp = 0; sp < spectra; ++sp) {
@@ -188,7 +202,7 @@ int recall(int spectra) {
     spectrum::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
     fit::RegionOptions o;
-    o.tries = 3;
+    o.tries = study_try(3);
     o.auto_mode = true;
     const fit_gen::FitRun run = fit_gen::run_fit(s, study_settings(), width, 0, 0, o);
     stored += static_cast<int>(run.peaks.size());
@@ -208,7 +222,12 @@ int recall(int spectra) {
           break;
         }
     }
-    for (bool u : used) false_peaks += u ? 0 : 1;
+    for (std::size_t j = 0; j < used.size(); ++j) {
+      if (used[j]) continue;
+      ++false_peaks;
+      const double zf = run.peaks[j].area_sigma > 0.0 ? run.peaks[j].area / run.peaks[j].area_sigma : 0.0;
+      ++false_by_z[std::min(static_cast<int>(zf), 9)];
+    }
   }
   std::printf("Auto with Try 3 on %d spectra of 4096 channels, background 300 - 0.05*channel, 16 peaks each of\n",
               spectra);
@@ -220,6 +239,9 @@ int recall(int spectra) {
                 truth_in[static_cast<std::size_t>(i)] ? 100.0 * found_in[static_cast<std::size_t>(i)] / truth_in[static_cast<std::size_t>(i)] : 0.0);
   std::printf("\nstored peaks %d, false peaks %d (%.2f per spectrum)\n", stored, false_peaks,
               static_cast<double>(false_peaks) / spectra);
+  std::printf("false peaks by fitted area/uncertainty:");
+  for (int i = 0; i < 10; ++i) std::printf(" %d-%d: %d", i, i + 1, false_by_z[static_cast<std::size_t>(i)]);
+  std::printf("\n");
   return 0;
 }
 

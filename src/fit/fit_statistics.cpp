@@ -85,9 +85,10 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
   prepare_model(model, pm);
   std::array<double, max_fit_parameters> row{}, scratch{};
   std::array<double, max_packed_parameters> a{};
+  ChannelSweep sweep;
   for (int i = 1; i <= ws.channels; ++i) {
     (void)evaluate_region_model(pm, i, &map, std::span<double>(row.data(), static_cast<std::size_t>(n)),
-                                std::span<double>(scratch.data(), static_cast<std::size_t>(n)));
+                                std::span<double>(scratch.data(), static_cast<std::size_t>(n)), sweep);
     const double sigma = ws.sigma[static_cast<std::size_t>(i - 1)];
     const double w = 1.0 / (sigma * sigma);
     for (int r = 0; r < n; ++r) {

@@ -105,9 +105,10 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
   std::array<double, max_fit_parameters> grad{};
   const double* row = ws.row.data();
   double sum = 0.0;
+  ChannelSweep sweep;
   for (int i = 1; i <= ws.channels; ++i) {
     const auto ii = static_cast<std::size_t>(i - 1);
-    const ChannelValue v = evaluate_region_model(pm, i, &ws.map, ws.row, ws.row_scratch);
+    const ChannelValue v = evaluate_region_model(pm, i, &ws.map, ws.row, ws.row_scratch, sweep);
     ws.background[ii] = v.background;
     ws.fit[ii] = v.fit;
     const double inv_sigma = 1.0 / ws.sigma[ii];

@@ -101,6 +101,9 @@ struct PreparedModel {
     double skew_scale;  // s*W, for the B derivative with a fixed edge
     double tail_scale;  // s3*W, for the V derivative
     double right_reach; // offset from which every term of the peak is cut to zero
+    double left_quiet;  // offset below which only the constant step (H*S) is left
+    // Factors of the exponentials from one channel to the next (see ChannelSweep).
+    double gauss_k, skew_f, skew_k, step_k, tail_f, tail_k;
   };
   const RegionModel* model = nullptr;
   double edge_s = 1.0;      // s
@@ -112,6 +115,23 @@ struct PreparedModel {
 };
 
 void prepare_model(const RegionModel& m, PreparedModel& out);
+
+// The exponentials of every peak while the channels are evaluated one after the
+// other in increasing order (the fit objective and its Jacobian): each
+// exp(-(alpha*x + beta)^2) and exp(x/L) of the model is carried from channel i to
+// i + 1 by a multiplication instead of a new exponential, and computed afresh
+// where a term starts and every 32 channels (so that rounding cannot grow).
+struct ExpSweep {
+  int at = -1000000;  // channel of `value`
+  int anchor = 0;     // channel where it was last computed afresh
+  double value = 0.0, ratio = 0.0;
+};
+struct ChannelSweep {
+  struct Peak {
+    ExpSweep gauss, skew_e, skew_z, step_y, tail_e, tail_z;
+  };
+  std::array<Peak, max_fit_peaks> peak{};
+};
 
 // Background b(i) (polynomial plus steps and long tails, never negative), peak sum
 // P(i) and fit value f(i) = b(i) + P(i) of region channel i.
@@ -129,5 +149,10 @@ ChannelValue evaluate_region_model(const RegionModel& m, int i);
 // working space. Allocates nothing.
 ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
                                    std::span<double> df_dq, std::span<double> scratch);
+
+// The same in a sweep: channels must come in increasing order with one fresh
+// sweep per prepared model. Values agree with the call above to rounding.
+ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
+                                   std::span<double> df_dq, std::span<double> scratch, ChannelSweep& sweep);
 
 }  // namespace fit
