@@ -204,7 +204,11 @@ int recall(int spectra) {
     fit::RegionOptions o;
     o.tries = study_try(3);
     o.auto_mode = true;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, study_settings(), width, 0, 0, o);
+    fit_gen::FitRun run = fit_gen::run_fit(s, study_settings(), width, 0, 0, o);
+    if (const char* cut = std::getenv("FIT_STUDY_CONFIRM")) {
+      const double z_min = std::atof(cut);
+      std::erase_if(run.peaks, [&](const fit_gen::FoundPeak& p) { return p.area < z_min * p.area_sigma; });
+    }
     stored += static_cast<int>(run.peaks.size());
     std::vector<bool> used(run.peaks.size(), false);
     for (const fit_gen::TruePeak& p : truth.peaks) {

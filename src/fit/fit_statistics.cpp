@@ -99,6 +99,23 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
     }
   }
 
+  // A shape parameter (width, skew A and B, long-tail height) lies in its
+  // physical range whatever the data say: that is information too, the variance
+  // of a value spread evenly over the range, (2*half)^2/12. It is added to
+  // J^T W J as a prior, so that a shape the counts hardly fix (the skew of a weak
+  // peak) keeps at most the spread its range allows instead of an unbounded
+  // linear one that would swell the uncertainties of every parameter correlated
+  // with it. Where the counts fix a shape well the term is negligible. Position
+  // windows are only the bookkeeping of neighbouring peaks and add nothing.
+  for (int k = 0; k < n; ++k) {
+    const ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
+    const bool shape = slot.kind == ParameterKind::width || slot.kind == ParameterKind::skew_a ||
+                       slot.kind == ParameterKind::skew_b || slot.kind == ParameterKind::tail;
+    const Transform& t = slot.transform;
+    if (shape && t.form == Transform::Form::sine && t.half > 0.0 && a[packed_index(k, k)] > 0.0)
+      a[packed_index(k, k)] += 3.0 / (t.half * t.half);
+  }
+
   // Scaled to a unit diagonal; parameters with a zero column are left out.
   // A parameter that the fit has pushed onto a bound of its window is held
   // there in every fit of similar data, so the others vary with it held: they

@@ -288,29 +288,58 @@ void evaluate_final(FitWorkspace& ws) {
   ws.state.objective = fit_objective(ws, ws.state.q, g);
 }
 
-// Removes the peaks whose fitted amplitude is (next to) zero or whose area is not
-// positive: H = q^2 has no gradient at 0, so a peak that ran there stays there
-// and would be stored as "0 +- x". "Next to zero" is an amplitude below
-// dead_peak_fraction of its own uncertainty. Returns true when a peak went.
-bool drop_dead_peaks(FitContext& c, Region& g, const FitStatistics& stats) {
+// Uncertainty of the distance between the positions of peaks k and k + 1 from the
+// covariance of the fit; 0 when either position is held or the variance is not
+// positive.
+double distance_sigma(const FitStatistics& stats, const ParameterLayout& layout, std::size_t k) {
+  const int a = layout.position_index[k], b = layout.position_index[k + 1];
+  if (a < 0 || b < 0 || a >= layout.free_count || b >= layout.free_count) return 0.0;
+  const double v = (stats.covariance[packed_index(a, a)] + stats.covariance[packed_index(b, b)] -
+                    2.0 * stats.covariance[packed_index(a, b)]) *
+                   stats.chi2r;
+  return v > 0.0 ? std::sqrt(v) : 0.0;
+}
+
+// Removes the peaks that the fit ran to nothing: an area that is not positive,
+// an amplitude next to zero (below dead_peak_fraction of its own uncertainty:
+// H = q^2 has no gradient at 0, so a peak that ran there stays there and would
+// be stored as "0 +- x"), or, beside other peaks, an area smaller than its own
+// uncertainty. Such a component is not supported by the counts (dropping it
+// raises chi-square by less than one, for two or three parameters fewer) and,
+// left in, it takes counts and position freedom from its neighbours. A region's
+// only peak is kept down to the first two rules (a known line may be weak).
+// Returns true when a peak went.
+bool drop_dead_peaks(FitContext& c, Region& g, const FitWorkspace& ws, const FitStatistics& stats) {
   const RegionModel& m = stats.values;
-  bool dropped = false;
-  std::vector<RegionPeak> alive;
-  for (std::size_t k = 0; k < g.peaks.size(); ++k) {
-    const double h = m.amplitude[k];
+  const std::vector<PeakResult> results = derive_peak_quantities(ws, stats, g.il, false, EnergyCalibration{});
+  const std::size_t count = g.peaks.size();
+  std::vector<bool> dead(count, false);
+  std::size_t strongest = 0;
+  bool strongest_alive = false;
+  for (std::size_t k = 0; k < count; ++k) {
     const double area = peak_area(m, static_cast<int>(k));
-    const bool dead = !(area > 0.0) || !std::isfinite(area) || h < dead_peak_fraction * stats.amplitude_sigma[k];
-    if (dead) {
-      give_back(c, g.peaks[k]);
-      dropped = true;
-    } else {
-      RegionPeak p = g.peaks[k];
-      p.position = m.position[k];
-      alive.push_back(p);
+    const bool nothing = !(area > 0.0) || !std::isfinite(area) || m.amplitude[k] < dead_peak_fraction * stats.amplitude_sigma[k];
+    dead[k] = nothing || (count > 1 && k < results.size() && area < results[k].sigma_area);
+    if (!nothing && (!strongest_alive || area > peak_area(m, static_cast<int>(strongest)))) {
+      strongest = k;
+      strongest_alive = true;
     }
   }
-  if (dropped) g.peaks = std::move(alive);
-  return dropped;
+  // When every one of several went by the last rule, the strongest one stays.
+  if (strongest_alive && std::all_of(dead.begin(), dead.end(), [](bool d) { return d; })) dead[strongest] = false;
+  if (std::none_of(dead.begin(), dead.end(), [](bool d) { return d; })) return false;
+  std::vector<RegionPeak> alive;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (dead[k]) {
+      give_back(c, g.peaks[k]);
+      continue;
+    }
+    RegionPeak p = g.peaks[k];
+    p.position = m.position[k];
+    alive.push_back(p);
+  }
+  g.peaks = std::move(alive);
+  return true;
 }
 
 // The attempts of a region. On success `out` holds the accepted attempt and
@@ -359,7 +388,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
 
     // Peaks that the fit ran to nothing are dropped and the region fitted again
     // without them (an attempt that is neither kept nor compared).
-    if (drop_dead_peaks(c, g, current.stats)) {
+    if (drop_dead_peaks(c, g, ws, current.stats)) {
       if (g.peaks.empty()) {
         c.state.empty_region_end = g.ir;
         return fail(c, c.state.options.auto_mode ? nullptr : "No (more) peaks found");
@@ -383,10 +412,12 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     current.peaks = g.peaks;
     saved = current;
 
-    // Peaks closer than their position uncertainties become one.
+    // Peaks closer than the uncertainty of their distance become one.
     if (g.peaks.size() > 1) {
       std::vector<RefinePeak> refine;
       for (const RegionPeak& p : g.peaks) refine.push_back({p.position, p.sigma, p.amplitude});
+      for (std::size_t k = 0; k + 1 < refine.size(); ++k)
+        refine[k].next_distance_sigma = distance_sigma(current.stats, ws.layout, k);
       if (merge_unseparated_peaks(refine)) {
         std::vector<RegionPeak> merged;
         for (const RefinePeak& r : refine) {

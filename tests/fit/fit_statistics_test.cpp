@@ -114,6 +114,12 @@ TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheExactJacobian) {
       for (std::size_t r = 0; r < a.size(); ++r)
         for (std::size_t c = 0; c < a.size(); ++c) a[r][c] += w * j[ii][r] * j[ii][c];
     }
+    // The shape parameters' ranges enter as priors of variance (2*half)^2/12.
+    for (int k = 0; k < n; ++k) {
+      const fit::ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
+      if (slot.kind == fit::ParameterKind::width || slot.kind == fit::ParameterKind::skew_b)
+        a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] += 3.0 / (slot.transform.half * slot.transform.half);
+    }
     const auto c = inverse(a);
     for (int r = 0; r < n; ++r)
       for (int k = 0; k <= r; ++k) {
@@ -171,7 +177,8 @@ TEST(FitStatistics, ParameterOnABoundKeepsAnUncertaintyAndHoldsTheOthers) {
   EXPECT_GT(s.width_sigma[0], 0.0);
 
   // J of the width alone, at the bound: df/dW analytically equals the numeric
-  // slope of f along W, taken here by moving W off the bound by a small step.
+  // slope of f along W, taken here by moving W off the bound by a small step;
+  // the width's range adds its prior (2*half)^2/12.
   fit::FitWorkspace shifted = ws;
   const fit::Transform& t = ws.layout.slot[static_cast<std::size_t>(iw)].transform;
   const double h = 1e-4;
@@ -183,6 +190,7 @@ TEST(FitStatistics, ParameterOnABoundKeepsAnUncertaintyAndHoldsTheOthers) {
     const double d = (ws.fit[ii] - shifted.fit[ii]) / h;
     info += d * d / (ws.sigma[ii] * ws.sigma[ii]);
   }
+  info += 3.0 / (t.half * t.half);  // the width's range as a prior
   EXPECT_NEAR(s.width_sigma[0], std::sqrt(s.chi2r / info), 2e-3 * s.width_sigma[0]);
   for (int k = 0; k < ws.layout.free_count; ++k) {
     if (k == iw) continue;
