@@ -198,10 +198,10 @@ bool find_peaks(FitContext& c, Region& g) {
     int il = g.il;
     if (c.state.left_fixed) {
       il = std::max(g.il, first - std::abs(g.reach));
-    } else if (first - 3 * g.hw >= g.il) {
-      il = first - 3 * g.hw;
     } else if (first - 2 * g.hw >= g.il) {
-      il = first - 2 * g.hw;
+      // At the lowest count between 3*hw (where there is room) and 2*hw left of
+      // the first peak, so that the region starts on the background.
+      il = lowest_count_channel(c.counts, std::max(g.il, first - 3 * g.hw), first - 2 * g.hw);
     }
     shift_region(g, il);
     if (!found.cut) g.ir = std::min({static_cast<int>(right_end), g.il + fitted_region_limit - 1, c.last});
