@@ -12,6 +12,7 @@ namespace {
 constexpr double wide_filter_below = 4.0;  // search sigma below which the side windows are 2*hw wide
 constexpr int fitted_region_span = 160;    // channels of the largest automatically sized region
 constexpr int max_window = 200;            // bound on the widened window, channels
+constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it one, in sqrt(counts)
 
 // Running sums of the counts of the selected half: sum(a..b) in O(1).
 class CountSums {
@@ -108,12 +109,20 @@ SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& w
       continue;
     }
 
-    // A second maximum: the window start is a maximum of its own (not lower
-    // than the channel before it and higher than the one after it) and the
+    // A second maximum: the window start is a maximum of its own and the
     // highest channel lies more than half a window beyond it: two peaks, one at
-    // the window start and one at the highest channel.
-    const bool start_is_maximum = sums.count(l) >= sums.count(l - 1) && sums.count(l) > sums.count(l + 1);
-    const bool two = start_is_maximum && m - l > hw / 2;
+    // the window start and one at the highest channel. A maximum is one that
+    // the counts show: not lower than the channel before it, higher than the one
+    // after it, and the lowest
+    // count between it and the highest channel at least two standard
+    // deviations of its count below it (a wiggle of the noise on the rising
+    // edge of one peak is none).
+    bool two = false;
+    if (m - l > hw / 2 && sums.count(l) >= sums.count(l - 1) && sums.count(l) > sums.count(l + 1)) {
+      double dip = sums.count(l);
+      for (int c = l; c <= m; ++c) dip = std::min(dip, sums.count(c));
+      two = dip < sums.count(l) - dip_sigmas * std::sqrt(std::max(sums.count(l), 1.0));
+    }
     if (two) found.push_back(l);
     found.push_back(m);
     if (found.size() == (two ? 2u : 1u) && !request.fix)
