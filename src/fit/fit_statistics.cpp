@@ -9,7 +9,6 @@ namespace {
 
 constexpr double ridge_start = 1e-10;  // relative ridge tried when J^T W J is not positive definite
 constexpr int ridge_tries = 6;          // ridges 1e-10, 1e-8, ... 1e0
-constexpr double bound_cosine = 0.05;   // |cos q| below this: the parameter is at a bound
 
 // In-place Cholesky factor L (lower, packed) of the packed matrix a; false when a
 // pivot is not positive.
@@ -47,12 +46,6 @@ void inverse_from_cholesky(std::span<const double> l, int n, std::span<double> o
       for (int k = i; k < n; ++k) v += m[packed_index(k, i)] * m[packed_index(k, j)];
       out[packed_index(i, j)] = v;
     }
-}
-
-// True for a sine-form parameter within about 0.1 % of its range of a window end
-// (|cos q| < 0.05).
-bool at_bound(const Transform& t, double q) {
-  return t.form == Transform::Form::sine && std::fabs(std::cos(q)) < bound_cosine;
 }
 
 }  // namespace
@@ -100,27 +93,26 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
   }
 
   // A shape parameter (width, skew A and B, long-tail height) lies in its
-  // physical range whatever the data say: that is information too, the variance
-  // of a value spread evenly over the range, (2*half)^2/12. It is added to
-  // J^T W J as a prior, so that a shape the counts hardly fix (the skew of a weak
-  // peak) keeps at most the spread its range allows instead of an unbounded
-  // linear one that would swell the uncertainties of every parameter correlated
-  // with it. Where the counts fix a shape well the term is negligible. Position
-  // windows are only the bookkeeping of neighbouring peaks and add nothing.
+  // physical range whatever the data say. That is information too, added to
+  // J^T W J as a weak prior whose standard deviation is the whole range
+  // (2*half): a shape the counts hardly fix (the skew of a weak peak) then keeps
+  // an uncertainty of about its range instead of an unbounded linear one that
+  // would swell the uncertainties of every parameter correlated with it (the
+  // position and area of a clear peak by tenfold). Where the counts fix a shape
+  // well the term is negligible. Position windows are only the bookkeeping of
+  // neighbouring peaks and add nothing.
   for (int k = 0; k < n; ++k) {
     const ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
     const bool shape = slot.kind == ParameterKind::width || slot.kind == ParameterKind::skew_a ||
                        slot.kind == ParameterKind::skew_b || slot.kind == ParameterKind::tail;
     const Transform& t = slot.transform;
     if (shape && t.form == Transform::Form::sine && t.half > 0.0 && a[packed_index(k, k)] > 0.0)
-      a[packed_index(k, k)] += 3.0 / (t.half * t.half);
+      a[packed_index(k, k)] += 1.0 / (4.0 * t.half * t.half);
   }
 
-  // Scaled to a unit diagonal; parameters with a zero column are left out.
-  // A parameter that the fit has pushed onto a bound of its window is held
-  // there in every fit of similar data, so the others vary with it held: they
-  // take the covariance of the remaining parameters, and it takes its own
-  // conditional variance 1/(J^T W J)(k,k) (what the data say about it alone).
+  // Scaled to a unit diagonal; parameters with a zero column are left out. A
+  // parameter on a bound of its window keeps the uncertainty its physical
+  // column gives (the transformation's slope, 0 there, plays no part).
   std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(packed), 0.0);
   std::array<double, max_fit_parameters> scale{};
   std::array<int, max_fit_parameters> used{};
@@ -131,10 +123,6 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
     const bool none = !(d > 0.0) || !std::isfinite(d);
     if (kk < undetermined.size()) undetermined[kk] = none;
     if (none) continue;
-    if (at_bound(ws.layout.slot[kk].transform, ws.state.q[kk])) {
-      out[packed_index(k, k)] = 1.0 / d;
-      continue;
-    }
     scale[kk] = 1.0 / std::sqrt(d);
     used[static_cast<std::size_t>(m++)] = k;
   }

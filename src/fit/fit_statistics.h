@@ -9,7 +9,8 @@
 // it took; it steers the iteration but depends on the start and is no covariance.
 // J is taken with respect to the physical values, not the transformed ones, so a
 // parameter sitting at a bound of its window keeps the uncertainty the data give
-// it (d(physical)/dq is 0 there). A parameter on which the model does not depend
+// it (d(physical)/dq is 0 there). The shape parameters' ranges enter as a weak
+// prior (standard deviation the whole range). A parameter on which the model does not depend
 // at all (the position of a peak of amplitude 0) falls back to
 // |d(physical)/dq|*sqrt(Hinv(k,k)*chi2r). Held parameters have uncertainty 0.
 #pragma once

@@ -114,11 +114,12 @@ TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheExactJacobian) {
       for (std::size_t r = 0; r < a.size(); ++r)
         for (std::size_t c = 0; c < a.size(); ++c) a[r][c] += w * j[ii][r] * j[ii][c];
     }
-    // The shape parameters' ranges enter as priors of variance (2*half)^2/12.
+    // The shape parameters' ranges enter as priors of standard deviation 2*half.
     for (int k = 0; k < n; ++k) {
       const fit::ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
       if (slot.kind == fit::ParameterKind::width || slot.kind == fit::ParameterKind::skew_b)
-        a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] += 3.0 / (slot.transform.half * slot.transform.half);
+        a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] +=
+            1.0 / (4.0 * slot.transform.half * slot.transform.half);
     }
     const auto c = inverse(a);
     for (int r = 0; r < n; ++r)
@@ -159,11 +160,10 @@ TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheExactJacobian) {
   }
 }
 
-TEST(FitStatistics, ParameterOnABoundKeepsAnUncertaintyAndHoldsTheOthers) {
-  // The width and the second position pushed onto their upper bounds (q = pi/2,
-  // where d(physical)/dq = 0): each still has the uncertainty its own column of
-  // J gives, sqrt(chi2r/(J^T W J)(k,k)), and the others are those of the fit with
-  // it held.
+TEST(FitStatistics, ParameterOnABoundKeepsTheUncertaintyItsColumnGives) {
+  // The width pushed onto its upper bound (q = pi/2, where d(physical)/dq = 0):
+  // its uncertainty comes from the physical column of J, never 0. The full
+  // inverse's diagonal is at least the conditional variance 1/(J^T W J)(k,k).
   Prepared p;
   p.settings.hold_a = 1;
   prepare(p);
@@ -176,9 +176,7 @@ TEST(FitStatistics, ParameterOnABoundKeepsAnUncertaintyAndHoldsTheOthers) {
   ASSERT_TRUE(s.covariance_exact);
   EXPECT_GT(s.width_sigma[0], 0.0);
 
-  // J of the width alone, at the bound: df/dW analytically equals the numeric
-  // slope of f along W, taken here by moving W off the bound by a small step;
-  // the width's range adds its prior (2*half)^2/12.
+  // J of the width alone at the bound, by moving W off the bound by a small step.
   fit::FitWorkspace shifted = ws;
   const fit::Transform& t = ws.layout.slot[static_cast<std::size_t>(iw)].transform;
   const double h = 1e-4;
@@ -190,12 +188,10 @@ TEST(FitStatistics, ParameterOnABoundKeepsAnUncertaintyAndHoldsTheOthers) {
     const double d = (ws.fit[ii] - shifted.fit[ii]) / h;
     info += d * d / (ws.sigma[ii] * ws.sigma[ii]);
   }
-  info += 3.0 / (t.half * t.half);  // the width's range as a prior
-  EXPECT_NEAR(s.width_sigma[0], std::sqrt(s.chi2r / info), 2e-3 * s.width_sigma[0]);
-  for (int k = 0; k < ws.layout.free_count; ++k) {
-    if (k == iw) continue;
-    EXPECT_EQ(s.covariance[fit::packed_index(k, iw)], 0.0);
-  }
+  info += 1.0 / (4.0 * t.half * t.half);  // the width's range as a prior
+  EXPECT_GE(s.width_sigma[0], 0.999 * std::sqrt(s.chi2r / info));
+  // The width is correlated with the amplitudes as it is off the bound.
+  EXPECT_NE(s.covariance[fit::packed_index(ws.layout.amplitude_index[0], iw)], 0.0);
 }
 
 TEST(FitStatistics, DisplayRangeCoversDataFitAndBackground) {
