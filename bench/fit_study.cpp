@@ -91,7 +91,6 @@ int pulls(int trials) {
       Moments a, q, cr, chi;
       int found = 0, zero = 0;
       double cr_bound = -1.0;
-      int cr_il = -1, cr_ir = -1;
       for (int t = 0; t < trials; ++t) {
         spectrum::Spectrum s;
         fit_gen::poisson_spectrum(truth, rng, s);
@@ -104,11 +103,8 @@ int pulls(int trials) {
         if (f->area_sigma <= 0.0 || f->position_sigma <= 0.0) ++zero;
         a.add((f->area - area) / f->area_sigma);
         q.add((f->position - p.channel) / f->position_sigma);
-        if (f->region_il != cr_il || f->region_ir != cr_ir) {
-          cr_il = f->region_il;
-          cr_ir = f->region_ir;
-          cr_bound = fit_gen::cramer_rao_area(truth, cr_il, cr_ir, truth.peaks, 0);
-        }
+        // The bound for the model the fit chose (curvature, step, long tail).
+        cr_bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
         if (cr_bound > 0.0) cr.add(f->area_sigma / cr_bound);
         chi.add(f->chi2r);
       }

@@ -65,8 +65,6 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     truth.background = cell.background;
     truth.peaks = {singlet(1000.3, cell.area)};
     Moments area, position, cr;
-    double bound = 0.0;
-    int il = -1, ir = -1;
     for (int t = 0; t < 60; ++t) {
       spectrum::Spectrum s;
       fit_gen::poisson_spectrum(truth, rng, s);
@@ -79,12 +77,7 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
       ASSERT_GT(f->position_sigma, 0.0);
       area.add((f->area - cell.area) / f->area_sigma);
       position.add((f->position - 1000.3) / f->position_sigma);
-      if (f->region_il != il || f->region_ir != ir) {
-        il = f->region_il;
-        ir = f->region_ir;
-        bound = fit_gen::cramer_rao_area(truth, il, ir, truth.peaks, 0);
-      }
-      cr.add(f->area_sigma / bound);
+      cr.add(f->area_sigma / fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f));
     }
     EXPECT_NEAR(area.mean(), 0.0, 0.4);
     EXPECT_NEAR(area.sd(), 1.0, 0.3);

@@ -120,7 +120,7 @@ FitRun run_fit(const spectrum::Spectrum& s, const fit::FitSettings& settings, co
 #endif
     for (const fit::PeakResult& p : r.block.peaks)
       run.peaks.push_back({p.position, p.sigma_position, p.area, p.sigma_area, p.fwhm, p.sigma_fwhm, index, reg.il,
-                           reg.ir, reg.chi2r, reg.chi2_limit});
+                           reg.ir, reg.chi2r, reg.chi2_limit, reg.has_curvature(), reg.has_step(), reg.has_tail()});
   };
   fit::DriverState driver;
   fit::fit_region_command(env, driver, il, ir, fit::region_fwhm(width, std::max(il, 2)), options);
@@ -138,7 +138,8 @@ const FoundPeak* nearest(const FitRun& run, double channel, double tolerance) {
   return best;
 }
 
-double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::vector<TruePeak>& peaks, int k) {
+double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::vector<TruePeak>& peaks, int k,
+                       const FoundPeak* like) {
   const std::vector<double> mu = expected_counts(truth);
   std::vector<double> y, sigma;
   for (int c = il; c <= ir; ++c) {
@@ -163,12 +164,13 @@ double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::ve
   start.slope = truth.slope;
   start.background_left = start.background_right = std::max(start.bkg, 1.0);
   start.background_channels = 4;
-  start.step = main.step != 0.0 || main.tail != 0.0;
-  start.step_height = main.step;
+  start.step = like != nullptr ? like->step : main.step != 0.0 || main.tail != 0.0;
+  start.step_height = main.step != 0.0 ? main.step : 1e-4;
   start.step_variance = 1e-4;
-  start.tail = main.tail != 0.0;
-  start.tail_height = main.tail;
+  start.tail = like != nullptr ? like->tail : main.tail != 0.0;
+  start.tail_height = main.tail != 0.0 ? main.tail : 1e-3;
   start.tail_v = main.tail_v;
+  start.curvature = like != nullptr && like->curvature;
   if (fit::begin_attempt(ws, settings, start) != fit::StartStatus::ready) return 0.0;
   // Fisher information of Poisson counts at the expected values: J^T diag(1/mu) J
   // with J = d(mu)/d(physical), inverted by Gauss-Jordan elimination.

@@ -54,6 +54,7 @@ struct FoundPeak {
   int region = 0;                   // index of the stored region
   int region_il = 0, region_ir = 0;
   double chi2r = 0.0, chi2_limit = 0.0;
+  bool curvature = false, step = false, tail = false;  // background shape of its region's fit
 };
 
 struct FitRun {
@@ -75,8 +76,10 @@ const FoundPeak* nearest(const FitRun& run, double channel, double tolerance);
 // Cramer-Rao bound of the area of peak `k` of `peaks` (all in the region il..ir
 // on the truth's background): the area's standard deviation from the Fisher
 // information of Poisson counts at the expected values, for the parameters the
-// fit frees (width, amplitudes, positions, A, B, bkg, slope, and step, tail and
-// v when the truth has them).
-double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::vector<TruePeak>& peaks, int k);
+// fit frees (width, amplitudes, positions, A, B, bkg, slope, and curvature,
+// step, tail and v as `like` had them; without `like`, step, tail and v when the
+// truth has them).
+double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::vector<TruePeak>& peaks, int k,
+                       const FoundPeak* like = nullptr);
 
 }  // namespace fit_gen
