@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "fit/region_driver.h"
-#include "qa/peak_list.h"
-#include "shell/report_message.h"
+#include "model/peak_list.h"
+#include "platform/report_message.h"
 #include "spectrum/read_spectrum.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace {
 
@@ -52,28 +52,28 @@ void AutoFit(benchmark::State& state, const char* relative, int type, int tries)
     state.SkipWithError("shared data not found");
     return;
   }
-  shell::MessageRecorder quiet;  // Auto's closing message
-  spectrum::Spectrum s;
-  spectrum::reset_spectrum(s, false, type);
+  platform::MessageRecorder quiet;  // Auto's closing message
+  model::Spectrum s;
+  model::reset_spectrum(s, false, type);
   s.path = path;
   if (spectrum::read_spectrum(s, type) != spectrum::ReadStatus::read) {
     state.SkipWithError("spectrum not readable");
     return;
   }
   const fit::FitSettings settings;
-  const fit::WidthCalibration width;
+  const model::WidthCalibration width;
   fit::RegionOptions options;
   options.tries = tries;
-  options.auto_mode = true;
+  options.mode = fit::RegionMode::automatic;
   int regions = 0, peaks = 0;
   for (auto _ : state) {
-    fit::EnergyCalibration energy;
-    qa::PeakList list;
+    model::EnergyCalibration energy;
+    model::PeakList list;
     fit::LogBook log;
     (void)log.open(std::make_unique<MemoryLog>(), "bench.log", 0, list);
     fit::FitEnvironment env{s, settings, width, energy, list, log};
     fit::DriverState driver;
-    fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options);
+    benchmark::DoNotOptimize(fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options));
     regions = driver.regions_stored;
     peaks = list.count();
     benchmark::DoNotOptimize(peaks);
@@ -83,12 +83,12 @@ void AutoFit(benchmark::State& state, const char* relative, int type, int tries)
   state.counters["channels"] = s.channels;
 }
 
-BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try1, "iaea1995/CALIB.CHN", spectrum::type_ortec, 1)
+BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try1, "iaea1995/CALIB.CHN", model::type_ortec, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try3, "iaea1995/CALIB.CHN", spectrum::type_ortec, 3)
+BENCHMARK_CAPTURE(AutoFit, iaea1995_calib_try3, "iaea1995/CALIB.CHN", model::type_ortec, 3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AutoFit, eu152_try3, "naas-saani/eu152p1.mca", spectrum::type_s100, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AutoFit, geological_naa_try3, "naas-saani/fn100a.mca", spectrum::type_s100, 3)
+BENCHMARK_CAPTURE(AutoFit, eu152_try3, "naas-saani/eu152p1.mca", model::type_s100, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AutoFit, geological_naa_try3, "naas-saani/fn100a.mca", model::type_s100, 3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

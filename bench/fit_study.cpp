@@ -64,7 +64,7 @@ int pulls(int trials) {
   const double areas[] = {30, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
   const double backgrounds[] = {1, 10, 100, 1e3, 1e4};
   std::printf("Singlet at channel 1000.3 (FWHM %.2f), skew A 0.35 B 0.6, step 0.004, long tail 0.02 (v 4),\n",
-              fit::fwhm_at(fit::WidthCalibration{}, 1000.3));
+              model::fwhm_at(model::WidthCalibration{}, 1000.3));
   std::printf("fitted as a region 960..1040 with the peak preset, Try 1; %d trials per cell; cells with\n", trials);
   std::printf("significance >= 3 only. Pull = (fit - truth)/reported uncertainty; CR = reported area\n");
   std::printf("uncertainty / Cramer-Rao bound of the counts (median).\n\n");
@@ -92,7 +92,7 @@ int pulls(int trials) {
       int found = 0, zero = 0;
       double cr_bound = -1.0;
       for (int t = 0; t < trials; ++t) {
-        spectrum::Spectrum s;
+        model::Spectrum s;
         fit_gen::poisson_spectrum(truth, rng, s);
         fit::RegionOptions o;
         o.tries = 1;
@@ -127,8 +127,8 @@ int pulls(int trials) {
 int doublets(int trials) {
   const double separations[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
   const double ratios[] = {1.0, 5.0, 20.0};
-  const fit::WidthCalibration width;
-  const double fwhm = fit::fwhm_at(width, 1000.0);
+  const model::WidthCalibration width;
+  const double fwhm = model::fwhm_at(width, 1000.0);
   std::printf("Doublets of 3e4 counts in all at channel 1000 (FWHM %.2f) on 100 counts/channel, the search and\n",
               fwhm);
   std::printf("Try 3 in a region 940..1080; resolved = two stored peaks, each within min(0.5 FWHM, d/2) of its\n");
@@ -152,7 +152,7 @@ int doublets(int trials) {
       int resolved = 0, stored = 0;
       const double tol = std::min(0.5 * fwhm, 0.5 * d * fwhm);
       for (int t = 0; t < trials; ++t) {
-        spectrum::Spectrum s;
+        model::Spectrum s;
         fit_gen::poisson_spectrum(truth, rng, s);
         fit::RegionOptions o;
         o.tries = 3;
@@ -177,7 +177,7 @@ int recall(int spectra) {
   int false_peaks = 0, stored = 0;
   std::vector<int> false_by_z(10, 0);  // false peaks by fitted area/uncertainty
   std::mt19937_64 rng(777);
-  const fit::WidthCalibration width;
+  const model::WidthCalibration width;
   for (int sp = 0; sp < spectra; ++sp) {
     fit_gen::SpectrumTruth truth;
     truth.channels = 4096;
@@ -189,17 +189,17 @@ int recall(int spectra) {
       fit_gen::TruePeak p;
       p.channel = 150.0 + 237.0 * k + 150.0 * frac(rng);
       const double z = z_draw(rng);
-      const double fw = fit::fwhm_at(width, p.channel);
+      const double fw = model::fwhm_at(width, p.channel);
       const double b = truth.background + truth.slope * p.channel;
       const double bb = 2.0 * fw * b;
       p.area = 0.5 * (z * z + z * std::sqrt(z * z + 4.0 * bb));  // area/sqrt(area + bb) = z
       truth.peaks.push_back(p);
     }
-    spectrum::Spectrum s;
+    model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
     fit::RegionOptions o;
     o.tries = study_try(3);
-    o.auto_mode = true;
+    o.mode = fit::RegionMode::automatic;
     fit_gen::FitRun run = fit_gen::run_fit(s, study_settings(), width, 0, 0, o);
     if (const char* cut = std::getenv("FIT_STUDY_CONFIRM")) {
       const double z_min = std::atof(cut);
@@ -214,7 +214,7 @@ int recall(int spectra) {
         if (z >= bins[i] && z < bins[i + 1]) bin = i;
       if (bin < 0) continue;
       ++truth_in[static_cast<std::size_t>(bin)];
-      const double tol = fit::fwhm_at(width, p.channel);
+      const double tol = model::fwhm_at(width, p.channel);
       for (std::size_t j = 0; j < run.peaks.size(); ++j)
         if (!used[j] && std::fabs(run.peaks[j].position - p.channel) <= tol) {
           used[j] = true;

@@ -31,7 +31,7 @@ fit::RegionBlock block(int il, float shift) {
 std::string make_log(int regions, int versions) {
   const std::string path = (std::filesystem::temp_directory_path() / ("bench_" + std::to_string(regions) + ".log")).string();
   std::filesystem::remove(path);
-  qa::PeakList peaks;
+  model::PeakList peaks;
   fit::LogBook log;
   (void)log.open(path, true, 0, peaks);
   for (int v = 0; v < versions; ++v)
@@ -43,7 +43,7 @@ std::string make_log(int regions, int versions) {
 void OpenLog(benchmark::State& state) {
   const std::string path = make_log(static_cast<int>(state.range(0)), 3);
   for (auto _ : state) {
-    qa::PeakList peaks;
+    model::PeakList peaks;
     fit::LogBook log;
     benchmark::DoNotOptimize(log.open(path, false, 0, peaks));
     benchmark::DoNotOptimize(peaks.count());
@@ -55,7 +55,7 @@ BENCHMARK(OpenLog)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void AppendRefit(benchmark::State& state) {
   const std::string path = make_log(300, 1);
-  qa::PeakList peaks;
+  model::PeakList peaks;
   fit::LogBook log;
   (void)log.open(path, false, 0, peaks);
   int r = 0;

@@ -8,7 +8,7 @@
 
 #include "../tests/fit/fit_test_support.h"
 #include "fit/fit_settings.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 #include "fit/minimiser.h"
 
@@ -105,9 +105,9 @@ void BM_MinimiseThreePeaks(benchmark::State& state) {
   int evaluations = 0, iterations = 0;
   for (auto _ : state) {
     ws.state = start;  // copy into the reserved storage: no allocation
-    benchmark::DoNotOptimize(fit::minimise(ws, limits));
-    evaluations = ws.state.evaluations;
-    iterations = ws.state.iterations;
+    const fit::MinimiseSummary run = fit::minimise(ws, limits);
+    evaluations = run.evaluations;
+    iterations = run.iterations;
   }
   state.counters["evaluations"] = evaluations;
   state.counters["iterations"] = iterations;

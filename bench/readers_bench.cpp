@@ -21,7 +21,7 @@ std::vector<std::uint8_t> load(const char* relative) {
 
 void parse(benchmark::State& state, int type, const char* file) {
   const std::vector<std::uint8_t> bytes = load(file);
-  const std::vector<std::uint32_t> old(spectrum::max_channels, 0);
+  const std::vector<std::uint32_t> old(model::max_channels, 0);
   for (auto _ : state) {
     spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::over(old);
     benchmark::DoNotOptimize(spectrum::parse_spectrum(type, bytes, "X", {}, p));
@@ -30,8 +30,8 @@ void parse(benchmark::State& state, int type, const char* file) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-spectrum::Spectrum loaded(int type, const char* file) {
-  spectrum::Spectrum s;
+model::Spectrum loaded(int type, const char* file) {
+  model::Spectrum s;
   spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::over(s.counts);
   (void)spectrum::parse_spectrum(type, load(file), "X", {}, p);
   spectrum::commit_spectrum(s, type, std::move(p), {});
@@ -39,23 +39,23 @@ spectrum::Spectrum loaded(int type, const char* file) {
 }
 
 void BM_ParseChn16k(benchmark::State& state) {
-  parse(state, spectrum::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
+  parse(state, model::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
 }
-void BM_ParseS100(benchmark::State& state) { parse(state, spectrum::type_s100, "naas-saani/eu152p1.mca"); }
-void BM_ParseCnf(benchmark::State& state) { parse(state, spectrum::type_geniepc, "xylib/background_8.CNF"); }
+void BM_ParseS100(benchmark::State& state) { parse(state, model::type_s100, "naas-saani/eu152p1.mca"); }
+void BM_ParseCnf(benchmark::State& state) { parse(state, model::type_geniepc, "xylib/background_8.CNF"); }
 
 void BM_HeaderPage(benchmark::State& state) {
-  const spectrum::Spectrum s = loaded(spectrum::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
+  const model::Spectrum s = loaded(model::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
   for (auto _ : state) benchmark::DoNotOptimize(spectrum::header_page(s));
 }
 
 void BM_SampoBytes(benchmark::State& state) {
-  const spectrum::Spectrum s = loaded(spectrum::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
+  const model::Spectrum s = loaded(model::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
   for (auto _ : state) benchmark::DoNotOptimize(spectrum::sampo_spectrum_bytes(s, s.header));
 }
 
 void BM_AsciiText(benchmark::State& state) {
-  const spectrum::Spectrum s = loaded(spectrum::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
+  const model::Spectrum s = loaded(model::type_ortec, "becquerel/1110C_NAA_cave_pottery.CHN");
   for (auto _ : state) benchmark::DoNotOptimize(spectrum::ascii_spectrum_text(s, s.channels));
 }
 

@@ -5,25 +5,25 @@
 
 #include <cmath>
 
-#include "shell/configuration.h"
-#include "spectrum/spectrum.h"
+#include "config/configuration.h"
+#include "model/spectrum.h"
 #include "view/spectrum_view.h"
 
 namespace {
 
 struct Fixture {
-  spectrum::Spectrum s;
-  fit::EnergyCalibration energy;
+  model::Spectrum s;
+  model::EnergyCalibration energy;
   Fixture() {
-    s.channels = spectrum::max_channels;
+    s.channels = model::max_channels;
     for (int c = 0; c < s.channels; ++c) {
       double v = 2000.0 * std::exp(-c / 3000.0) + 5.0;
       for (int p = 500; p < s.channels; p += 1100) v += 8000.0 * std::exp(-0.5 * std::pow((c - p) / 3.0, 2));
       s.counts[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(v);
     }
-    for (int r = 0; r < 40; ++r) (void)spectrum::roi_insert(s.rois, 480 + 400 * r, 520 + 400 * r);
+    for (int r = 0; r < 40; ++r) (void)model::roi_insert(s.rois, 480 + 400 * r, 520 + 400 * r);
     view::attach_spectrum(s, energy);
-    shell::Configuration config;
+    config::Configuration config;
     view::reset_view(config);
     view::draw_empty_screen();
     view::set_display_group(0);

@@ -2,5 +2,5 @@
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzzing::run_type(spectrum::type_ascii, data, size);
+  return fuzzing::run_type(model::type_ascii, data, size);
 }

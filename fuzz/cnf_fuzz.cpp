@@ -7,9 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   spectrum::CnfSpectrum cnf;
   if (spectrum::parse_cnf(spectrum::Bytes(data, size), cnf) != spectrum::CnfStatus::ok) return 0;
-  fuzzing::check(cnf.counts.size() <= static_cast<std::size_t>(spectrum::max_channels));
+  fuzzing::check(cnf.counts.size() <= static_cast<std::size_t>(model::max_channels));
   spectrum::ParsedSpectrum parsed = fuzzing::fresh();
   if (spectrum::parse_genie_output(spectrum::cnf_counts_bytes(cnf), parsed) == spectrum::ReadStatus::read)
-    fuzzing::exercise(spectrum::type_geniepc, std::move(parsed), false);
+    fuzzing::exercise(model::type_geniepc, std::move(parsed), false);
   return 0;
 }

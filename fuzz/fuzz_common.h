@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "spectrum/header_text.h"
 #include "spectrum/read_common.h"
 #include "spectrum/read_spectrum.h"
@@ -24,27 +24,27 @@ inline void check(bool ok) {
 
 // A result with an all-zero buffer, copied from one made once.
 inline spectrum::ParsedSpectrum fresh() {
-  static const std::vector<std::uint32_t> zeros(spectrum::max_channels, 0);
+  static const std::vector<std::uint32_t> zeros(model::max_channels, 0);
   return spectrum::ParsedSpectrum::over(zeros);
 }
 
 inline void exercise(int type, spectrum::ParsedSpectrum&& parsed, bool dual) {
-  check(parsed.counts.size() == static_cast<std::size_t>(spectrum::max_channels));
-  check(parsed.channels >= 0 && parsed.channels <= spectrum::max_channels);
+  check(parsed.counts.size() == static_cast<std::size_t>(model::max_channels));
+  check(parsed.channels >= 0 && parsed.channels <= model::max_channels);
   check(parsed.channels_provided >= 0 && parsed.channels_provided <= parsed.channels);
   // One store for the whole run, as in the program (building a fresh one per
   // input would dominate the run time).
-  static spectrum::Spectrum s;
+  static model::Spectrum s;
   s.dual = dual;
   s.selected_half = dual ? 0 : 1;
-  spectrum::roi_clear(s.rois);
-  fit::EnergyCalibration energy;
-  fit::WidthCalibration width;
+  model::roi_clear(s.rois);
+  model::EnergyCalibration energy;
+  model::WidthCalibration width;
   spectrum::ReadOptions options;
   options.energy = &energy;
   options.width = &width;
   spectrum::commit_spectrum(s, type, std::move(parsed), options);
-  check(s.channels <= spectrum::max_channels && s.title.size() <= 80);
+  check(s.channels <= model::max_channels && s.title.size() <= 80);
   const spectrum::HeaderPage page = spectrum::header_page(s);
   check(!page.lines.empty());
   // The writers over the first channels only: they read the store, not the file,

@@ -89,20 +89,20 @@ void check_chains(const std::vector<std::uint8_t>& b, const fit::LogBook& log) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (int dual_half : {0, 2048}) {
     std::vector<std::uint8_t> bytes(data, data + size);
-    qa::PeakList peaks;
+    model::PeakList peaks;
     fit::LogBook log;
     if (log.open(std::make_unique<MemoryFile>(bytes), "fuzz.log", dual_half, peaks) != fit::LogStatus::ok) {
       check(std::equal(bytes.begin(), bytes.end(), data, data + size));  // refused: untouched
       continue;
     }
     check_chains(bytes, log);
-    for (const qa::PeakEntry& e : peaks.entries()) check(log.find_region(e.log_offset) >= 0);
+    for (const model::PeakEntry& e : peaks.entries()) check(log.find_region(e.log_offset) >= 0);
     {
       std::vector<std::uint8_t> again = bytes;
       auto file = std::make_unique<MemoryFile>(again);
       MemoryFile* f = file.get();
       fit::LogBook second;
-      qa::PeakList p2;
+      model::PeakList p2;
       check(second.open(std::move(file), "fuzz.log", dual_half, p2) == fit::LogStatus::ok);
       check(f->writes == 0);
     }

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0 && (data[size - 1] & 0x80) != 0) p.data_type = data[size - 1] % 12;
   spectrum::ParsedSpectrum parsed = fuzzing::fresh();
   if (spectrum::parse_m2d(bytes, p, "FUZZ.DAT", parsed) == spectrum::ReadStatus::read)
-    fuzzing::exercise(spectrum::type_m2d, std::move(parsed), false);
+    fuzzing::exercise(model::type_m2d, std::move(parsed), false);
   return 0;
 }

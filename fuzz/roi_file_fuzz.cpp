@@ -3,12 +3,12 @@
 #include "spectrum/roi_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  spectrum::RoiTable t;
-  spectrum::roi_clear(t);
+  model::RoiTable t;
+  model::roi_clear(t);
   if (spectrum::parse_roi_file(spectrum::Bytes(data, size), t) != spectrum::RoiFileStatus::done) return 0;
   bool empty_seen = false;
-  for (int i = 0; i < spectrum::roi_capacity; ++i) {
-    const spectrum::RoiEntry& e = t.entries[i];
+  for (int i = 0; i < model::roi_capacity; ++i) {
+    const model::RoiEntry& e = t.entries[i];
     if (!e.used()) {
       empty_seen = true;
       continue;

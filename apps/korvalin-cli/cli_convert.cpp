@@ -3,7 +3,7 @@
 // (Sampo90 .SPE or ASCII .ASC, the whole spectrum).
 #include "cli_commands.h"
 #include "cli_spectrum.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
 
@@ -25,9 +25,9 @@ void setup(CLI::App& app) {
                                                                                           CLI::ignore_case));
   command->add_option("-o,--output", args->output, "output file")->required();
   command->callback([args] {
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, false, spectrum::type_s100);
-    if (!load_spectrum(args->spectrum, s)) {
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_s100);
+    if (!read_spectrum_argument(args->spectrum, s)) {
       set_exit_status(1);
       return;
     }
@@ -35,7 +35,7 @@ void setup(CLI::App& app) {
     const bool written = sampo ? spectrum::write_sampo_file(args->output, s, s.header)
                                : spectrum::write_ascii_file(args->output, s, s.channels);
     if (!written) {
-      shell::report_message(shell::message_error, "Cannot write '" + args->output + "'!");
+      platform::report_message(platform::message_error, "Cannot write '" + args->output + "'!");
       set_exit_status(1);
       return;
     }

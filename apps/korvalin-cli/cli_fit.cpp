@@ -15,17 +15,17 @@
 
 #include "cli_commands.h"
 #include "cli_spectrum.h"
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/log_book.h"
 #include "fit/region_driver.h"
 #include "fit/setting_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "qa/efficiency_correction.h"
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 #include "reports/report_output.h"
-#include "shell/configuration.h"
-#include "shell/report_message.h"
+#include "config/configuration.h"
+#include "platform/report_message.h"
 #include "spectrum/read_spectrum.h"
 #include "spectrum/roi_file.h"
 
@@ -50,7 +50,7 @@ struct FitOptions {
   bool json = false;
 };
 
-void error(const std::string& text) { shell::report_message(shell::message_error, text); }
+void error(const std::string& text) { platform::report_message(platform::message_error, text); }
 
 // "A:B,C:D" -> two pairs.
 bool parse_points(const std::string& text, double& a1, double& b1, double& a2, double& b2) {
@@ -111,32 +111,23 @@ struct RegionLine {
   int il, ir;
   double chi2r, chi2_limit;
   std::vector<PeakLine> peaks;
-  int attempts;
-  fit::MinimiseExit exit;
+  int attempts = 0;        // fit attempts of the region (0: integrated, not fitted)
+  std::string exit;        // the minimiser's exit in the kept attempt ("none" when integrated)
 };
 
-const char* exit_name(fit::MinimiseExit e) {
-  switch (e) {
-    case fit::MinimiseExit::converged: return "converged";
-    case fit::MinimiseExit::below_minimum: return "below_minimum";
-    case fit::MinimiseExit::no_descent: return "no_descent";
-    case fit::MinimiseExit::step_back: return "step_back";
-  }
-  return "converged";
-}
-
-RegionLine region_line(const fit::RegionBlock& b, const fit::EnergyCalibration& energy, int half_offset,
-                       fit::MinimiseExit exit) {
-  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}, b.region.attempts, exit};
+RegionLine region_line(const fit::RegionBlock& b, const fit::FitSummary& summary,
+                       const model::EnergyCalibration& energy, int half_offset) {
+  RegionLine r{b.region.il, b.region.ir, b.region.chi2r, b.region.chi2_limit, {}, summary.attempts,
+               summary.attempts > 0 ? fit::minimise_exit_name(summary.exit) : "none"};
   for (const fit::PeakResult& p : b.peaks) {
-    const fit::EnergyValue e = fit::energy_of(energy, p.position - half_offset, p.sigma_position);
+    const model::EnergyValue e = model::energy_of(energy, p.position - half_offset, p.sigma_position);
     r.peaks.push_back({p.position, p.sigma_position, e.exists, e.energy, e.sigma, p.fwhm, p.sigma_fwhm, p.amplitude,
                        p.area, p.sigma_area});
   }
   return r;
 }
 
-nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<RegionLine>& regions, double fit_seconds) {
+nlohmann::json result_json(const model::Spectrum& s, const std::vector<RegionLine>& regions, double fit_seconds) {
   using nlohmann::json;
   json list = json::array();
   for (const RegionLine& r : regions) {
@@ -156,23 +147,21 @@ nlohmann::json result_json(const spectrum::Spectrum& s, const std::vector<Region
                     {"chi2r", r.chi2r},
                     {"chi2_limit", r.chi2_limit},
                     {"attempts", r.attempts},
-                    {"exit", exit_name(r.exit)},
+                    {"exit", r.exit},
                     {"peaks", peaks}});
   }
+  // `seconds` is the spectrum's live time; `fit_seconds` the processor time of the fit.
   const double seconds = s.has_header ? s.header.live_time_cs() / 100.0 : 0.0;
-  return json{{"spectrum", s.display_name},
-              {"channels", s.channels},
-              {"seconds", seconds},
-              {"fit_seconds", fit_seconds},
-              {"regions", list}};
+  return json{{"spectrum", s.display_name}, {"channels", s.channels},   {"seconds", seconds},
+              {"fit_seconds", fit_seconds}, {"regions", list}};
 }
 
-void print_table(const spectrum::Spectrum& s, const fit::EnergyCalibration& energy, const fit::WidthCalibration& width,
+void print_table(const model::Spectrum& s, const model::EnergyCalibration& energy, const model::WidthCalibration& width,
                  const std::vector<RegionLine>& regions, const fit::DriverState& state, bool auto_mode) {
   std::printf("Spectrum: %s (%d channels", s.display_name.c_str(), s.channels);
   if (s.has_header && s.header.live_time_cs() > 0) std::printf(", live time %.2f s", s.header.live_time_cs() / 100.0);
   std::printf(")\n");
-  if (fit::has_energy(energy))
+  if (model::has_energy(energy))
     std::printf("Energy:   E = %.6g * channel %+.6g keV (channels counted from 1: E = %.6g * (ch - 1) %+.6g)\n",
                 energy.gain, energy.offset, energy.gain, energy.offset);
   else
@@ -213,28 +202,28 @@ void print_table(const spectrum::Spectrum& s, const fit::EnergyCalibration& ener
 int run_fit(const FitOptions& o) {
   // Configuration, then the spectrum (its calibration is handed over), then the
   // setting file and the calibration points given on the command line.
-  shell::Configuration config;
-  shell::FitState fit_state;
+  config::Configuration config;
+  fit::FitState fit_state;
   if (!o.config.empty()) {
     if (!platform::file_exists(o.config)) {
       error("Cannot open the configuration file '" + o.config + "'!");
       return 2;
     }
-    (void)shell::read_configuration_file(o.config, config, fit_state);
+    (void)config::read_configuration_file(o.config, config, fit_state);
   } else {
-    (void)shell::read_configuration(platform::current_directory(), platform::program_directory(nullptr), config,
+    (void)config::read_configuration(platform::current_directory(), platform::program_directory(nullptr), config,
                                     fit_state);
   }
-  spectrum::Spectrum s;
-  spectrum::reset_spectrum(s, config.dual_option, config.spectrum_type);
-  if (!cli::load_spectrum(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
+  model::Spectrum s;
+  model::reset_spectrum(s, config.dual_option, config.spectrum_type);
+  if (!cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
   if (!o.settings.empty() &&
       !fit::load_setting_file(o.settings, fit_state.settings, fit_state.width, fit_state.energy)) {
     error("Cannot open the setting file '" + o.settings + "'!");
     return 2;
   }
   if (!o.energy.empty()) {
-    fit::EnergyCalibration& e = fit_state.energy;
+    model::EnergyCalibration& e = fit_state.energy;
     double c1 = 0, e1 = 0, c2 = 0, e2 = 0;
     if (!parse_points(o.energy, c1, e1, c2, e2) || c1 == c2) {
       error("--energy needs two points CH1:E1,CH2:E2 at different channels, not '" + o.energy + "'!");
@@ -245,9 +234,9 @@ int run_fit(const FitOptions& o) {
     e.c2 = c2 - 1.0;
     e.e2 = e2;
     e.sigma_c1 = e.sigma_c2 = e.sigma_e1 = e.sigma_e2 = 0.0;
-    if (e.mode == fit::energy_none) e.mode = fit::energy_fixed;
+    if (e.mode == model::energy_none) e.mode = model::energy_fixed;
     e.source = "command line";
-    fit::set_energy_points(e);
+    model::set_energy_points(e);
     if (!(e.gain > 0.0)) {
       error("--energy '" + o.energy + "' gives no rising energy scale!");
       return 2;
@@ -256,7 +245,7 @@ int run_fit(const FitOptions& o) {
   if (!o.fwhm.empty()) {
     double c1 = 0, w1 = 0, c2 = 0, w2 = 0;
     if (!parse_points(o.fwhm, c1, w1, c2, w2) ||
-        !fit::set_width_points(fit_state.width, c1 - 1.0, w1, c2 - 1.0, w2)) {
+        !model::set_width_points(fit_state.width, c1 - 1.0, w1, c2 - 1.0, w2)) {
       error("--fwhm needs two points CH1:W1,CH2:W2 at different channels with the FWHM growing, not '" + o.fwhm +
             "'!");
       return 2;
@@ -293,7 +282,7 @@ int run_fit(const FitOptions& o) {
     }
     log_path = *made;
   }
-  qa::PeakList peaks;
+  model::PeakList peaks;
   fit::LogBook log;
   fit::LogStatus opened = fit::LogStatus::ok;
   if (o.log.empty()) {
@@ -315,23 +304,19 @@ int run_fit(const FitOptions& o) {
   fit::RegionOptions options;
   options.tries = o.tries.value_or(config.fit_try);
   options.fix = o.fix || config.fit_fix;
-  options.auto_mode = o.auto_mode || o.roi;
-  options.roi = o.roi;
-  options.integrate = o.integrate;
+  options.mode = fit::region_mode(o.auto_mode || o.roi, o.roi, o.integrate);
   const double fwhm = fit::region_fwhm(fit_state.width, std::max(il, 2));
-  // CPU time of the fit alone (search, attempts, derived quantities, log book),
-  // without reading the files.
-  const std::clock_t fit_start = std::clock();
-  fit::fit_region_command(env, state, il, ir, fwhm, options);
-  const double fit_seconds = static_cast<double>(std::clock() - fit_start) / CLOCKS_PER_SEC;
+  const std::clock_t fit_started = std::clock();
+  (void)fit::fit_region_command(env, state, il, ir, fwhm, options);
+  const double fit_seconds = static_cast<double>(std::clock() - fit_started) / CLOCKS_PER_SEC;
 
   // The regions of this run still active in the log book, in channel order.
   std::vector<RegionLine> lines;
   const auto is_active = [&](std::int32_t offset) { return log.find_region(offset) >= 0; };
   for (const fit::StoredRegion& r : stored) {
-    if (is_active(r.offset)) lines.push_back(region_line(r.block, fit_state.energy, 0, r.exit));
+    if (is_active(r.offset)) lines.push_back(region_line(r.block, r.summary, fit_state.energy, 0));
     if (r.paired && is_active(r.second_offset))
-      lines.push_back(region_line(r.second, fit_state.energy, s.channels, r.second_exit));
+      lines.push_back(region_line(r.second, r.summary, fit_state.energy, s.channels));
   }
   std::stable_sort(lines.begin(), lines.end(), [](const RegionLine& a, const RegionLine& b) { return a.il < b.il; });
 
@@ -352,7 +337,7 @@ int run_fit(const FitOptions& o) {
     const reports::ReportStatus st =
         kind ? reports::write_report_file(*kind, in, path) : reports::write_sampo_report(in, path);
     if (st == reports::ReportStatus::nothing_to_report)
-      shell::report_message(shell::message_warning, "No fitted peaks: '" + path + "' is not written.");
+      platform::report_message(platform::message_warning, "No fitted peaks: '" + path + "' is not written.");
     if (st == reports::ReportStatus::io_error) reports_ok = false;
   };
   report(o.pkl, reports::TextReport::peak_list);
@@ -364,7 +349,7 @@ int run_fit(const FitOptions& o) {
   if (o.json)
     std::printf("%s\n", result_json(s, lines, fit_seconds).dump(2).c_str());
   else
-    print_table(s, fit_state.energy, fit_state.width, lines, state, options.auto_mode && !o.roi);
+    print_table(s, fit_state.energy, fit_state.width, lines, state, options.mode == fit::RegionMode::automatic);
   if (closed != fit::LogStatus::ok && !o.log.empty()) {
     error(fit::log_status_message(closed, log_path));
     return 1;
@@ -402,12 +387,12 @@ void setup(CLI::App& app) {
     opts->roi = roi->count() > 0;
     const bool region = from->count() > 0 && to->count() > 0;
     if (integrate->count() > 0 && !region) {
-      shell::report_message(shell::message_error, "--integrate needs --from and --to!");
+      platform::report_message(platform::message_error, "--integrate needs --from and --to!");
       cli::set_exit_status(2);
       return;
     }
     if (auto_flag->count() == 0 && !opts->roi && !region) {
-      shell::report_message(shell::message_error, "Give --auto, --from CH --to CH, --roi or --integrate --from CH --to CH!");
+      platform::report_message(platform::message_error, "Give --auto, --from CH --to CH, --roi or --integrate --from CH --to CH!");
       cli::set_exit_status(2);
       return;
     }

@@ -28,10 +28,10 @@ struct Statistics {
   std::uint32_t min = std::numeric_limits<std::uint32_t>::max();
 };
 
-Statistics statistics_of(const spectrum::Spectrum& s) {
+Statistics statistics_of(const model::Spectrum& s) {
   Statistics st;
   for (int c = 0; c < s.channels; ++c) {
-    const std::uint32_t v = spectrum::channel_count(s, c);
+    const std::uint32_t v = model::channel_count(s, c);
     st.sum += v;
     st.max = std::max(st.max, v);
     st.min = std::min(st.min, v);
@@ -60,7 +60,7 @@ std::string one_line(std::string text) {
 }
 
 // "E = 3.0981 + 0.39704*ch - 1.411e-07*ch^2 keV", or "none" without a gain.
-std::string energy_text(const spectrum::SpectrumHeader& h) {
+std::string energy_text(const model::SpectrumHeader& h) {
   const double e0 = h.energy_offset(), e1 = h.energy_gain(), e2 = h.energy_e2();
   if (e1 == 0.0 || e1 == 1.0) return "none";
   char text[160];
@@ -72,8 +72,8 @@ std::string energy_text(const spectrum::SpectrumHeader& h) {
   return text;
 }
 
-void print_text(const spectrum::Spectrum& s, const Statistics& st) {
-  const spectrum::SpectrumHeader& h = s.header;
+void print_text(const model::Spectrum& s, const Statistics& st) {
+  const model::SpectrumHeader& h = s.header;
   const std::string start = start_text(h.start_time());
   std::printf("File:       %s\n", s.path.c_str());
   std::printf("Type:       %s\n", spectrum::type_name(s.type).c_str());
@@ -88,8 +88,8 @@ void print_text(const spectrum::Spectrum& s, const Statistics& st) {
   std::printf("Minimum:    %lu\n", static_cast<unsigned long>(st.min));
 }
 
-void print_json(const spectrum::Spectrum& s, const Statistics& st) {
-  const spectrum::SpectrumHeader& h = s.header;
+void print_json(const model::Spectrum& s, const Statistics& st) {
+  const model::SpectrumHeader& h = s.header;
   nlohmann::ordered_json j;
   j["file"] = s.path;
   j["type"] = spectrum::type_name(s.type);
@@ -113,9 +113,9 @@ void setup(CLI::App& app) {
   add_spectrum_options(*command, args->spectrum);
   command->add_flag("--json", args->json, "print one JSON object");
   command->callback([args] {
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, false, spectrum::type_s100);
-    if (!load_spectrum(args->spectrum, s)) {
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_s100);
+    if (!read_spectrum_argument(args->spectrum, s)) {
       set_exit_status(1);
       return;
     }

@@ -11,9 +11,9 @@
 #include "fit/setting_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/configuration.h"
-#include "shell/report_message.h"
-#include "spectrum/spectrum.h"
+#include "config/configuration.h"
+#include "platform/report_message.h"
+#include "model/spectrum.h"
 
 namespace {
 
@@ -25,15 +25,15 @@ struct SettingsOptions {
 
 nlohmann::json pair(double a, double b) { return nlohmann::json::array({a, b}); }
 
-nlohmann::json settings_json(const shell::Configuration& c, const shell::ConfigurationRead& read,
-                             const shell::FitState& fit, const std::string& setting_name,
+nlohmann::json settings_json(const config::Configuration& c, const config::ConfigurationRead& read,
+                             const fit::FitState& fit, const std::string& setting_name,
                              const std::vector<std::string>& messages) {
   using nlohmann::json;
   const fit::FitSettings& s = fit.settings;
   json palette = json::array();
   for (const auto& p : c.palette) palette.push_back({p.red, p.green, p.blue});
-  const fit::EnergyCalibration& e = fit.energy;
-  const fit::WidthCalibration& w = fit.width;
+  const model::EnergyCalibration& e = fit.energy;
+  const model::WidthCalibration& w = fit.width;
   return json{
       {"config_file", read.config_path ? json(*read.config_path) : json(nullptr)},
       {"setting_file", setting_name},
@@ -89,7 +89,7 @@ nlohmann::json settings_json(const shell::Configuration& c, const shell::Configu
 
 const char* on_off(bool v) { return v ? "on" : "off"; }
 
-void print_text(const shell::Configuration& c, const shell::ConfigurationRead& read, const shell::FitState& fit,
+void print_text(const config::Configuration& c, const config::ConfigurationRead& read, const fit::FitState& fit,
                 const std::string& setting_name, const std::vector<std::string>& messages) {
   std::printf("Configuration file: %s\n", read.config_path ? read.config_path->c_str() : "(none found; defaults)");
   std::printf("Setting file:       %s\n", setting_name.c_str());
@@ -98,7 +98,7 @@ void print_text(const shell::Configuration& c, const shell::ConfigurationRead& r
   std::printf("[qelt initial]\n  logdrawing    = %s\n  expanddrawing = %s\n  linedrawing   = %s\n"
               "  residual      = %s\n  dualoption    = %s\n  upperlogadj   = %g\n  spectrumtype  = %s (%d)\n",
               on_off(c.log_drawing), on_off(c.expand_drawing), on_off(c.line_drawing), on_off(c.fit_residual),
-              on_off(c.dual_option), c.upper_log_adj, spectrum::spectrum_types()[c.spectrum_type].name,
+              on_off(c.dual_option), c.upper_log_adj, model::spectrum_types()[c.spectrum_type].name,
               c.spectrum_type);
   std::printf("[eval fit]\n  try = %d\n  auto = %s\n  fix = %s\n  roi = %s\n  peakadderror = %g\n"
               "  settingfile = %s\n  weightline = %s\n",
@@ -113,7 +113,7 @@ void print_text(const shell::Configuration& c, const shell::ConfigurationRead& r
   std::printf("[technical]\n  win3x = %s\n", on_off(c.win3x));
   std::printf("[bmp colors]\n");
   for (int i = 0; i < 16; ++i)
-    std::printf("  %-12s = %3d, %3d, %3d\n", shell::colour_names()[i], c.palette[i].red, c.palette[i].green,
+    std::printf("  %-12s = %3d, %3d, %3d\n", config::colour_names()[i], c.palette[i].red, c.palette[i].green,
                 c.palette[i].blue);
   std::printf("\nFit settings (experts rows)\n");
   static const char* const labels[] = {"Nought:", "Max   :", "Min   :", "N     :", "Sigma :", "Limit :"};
@@ -138,23 +138,23 @@ void print_text(const shell::Configuration& c, const shell::ConfigurationRead& r
 
 int run_settings(const SettingsOptions& o) {
   std::vector<std::string> messages;
-  auto previous = shell::set_message_handler([&](int, const std::string& text, int) {
+  auto previous = platform::set_message_handler([&](int, const std::string& text, int) {
     messages.push_back(text);
-    return shell::button_ok;
+    return platform::button_ok;
   });
-  shell::Configuration config;
-  shell::FitState fit;
-  shell::ConfigurationRead read;
+  config::Configuration config;
+  fit::FitState fit;
+  config::ConfigurationRead read;
   const std::string startup = platform::current_directory();
   if (!o.config.empty()) {
     if (!platform::file_exists(o.config)) {
-      shell::set_message_handler(previous);
-      shell::report_message(shell::message_error, "Cannot open the configuration file '" + o.config + "'!");
+      platform::set_message_handler(previous);
+      platform::report_message(platform::message_error, "Cannot open the configuration file '" + o.config + "'!");
       return 2;
     }
-    read = shell::read_configuration_file(o.config, config, fit);
+    read = config::read_configuration_file(o.config, config, fit);
   } else {
-    read = shell::read_configuration(startup, platform::program_directory(nullptr), config, fit);
+    read = config::read_configuration(startup, platform::program_directory(nullptr), config, fit);
   }
   if (!read.deferred_message.empty()) {
     messages.push_back(read.deferred_message);
@@ -163,14 +163,14 @@ int run_settings(const SettingsOptions& o) {
   if (!o.settings.empty()) {
     fit::SettingFileRead sread;
     if (!fit::load_setting_file(o.settings, fit.settings, fit.width, fit.energy, &sread)) {
-      shell::set_message_handler(previous);
-      shell::report_message(shell::message_error, "Cannot open the setting file '" + o.settings + "'!");
+      platform::set_message_handler(previous);
+      platform::report_message(platform::message_error, "Cannot open the setting file '" + o.settings + "'!");
       return 2;
     }
     setting_name = platform::file_name_of(o.settings);
     read.settings = sread;
   }
-  shell::set_message_handler(previous);
+  platform::set_message_handler(previous);
   if (o.json) {
     std::printf("%s\n", settings_json(config, read, fit, setting_name, messages).dump(2).c_str());
   } else {

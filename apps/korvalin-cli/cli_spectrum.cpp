@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/file_bytes.h"
 #include "spectrum/guess_type.h"
 #include "spectrum/read_multiadc.h"
@@ -15,12 +15,12 @@ namespace {
 
 constexpr std::size_t guess_limit = 64u << 20;
 
-void error(const std::string& text) { shell::report_message(shell::message_error, text); }
-void warning(const std::string& text) { shell::report_message(shell::message_warning, text); }
+void error(const std::string& text) { platform::report_message(platform::message_error, text); }
+void warning(const std::string& text) { platform::report_message(platform::message_warning, text); }
 
 std::string type_list() {
   std::string names;
-  for (int t = 0; t < spectrum::spectrum_type_count; ++t) names += (t ? ", " : "") + spectrum::type_name(t);
+  for (int t = 0; t < model::spectrum_type_count; ++t) names += (t ? ", " : "") + spectrum::type_name(t);
   return names;
 }
 
@@ -34,8 +34,8 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
       ->check(CLI::PositiveNumber);
 }
 
-bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s, fit::EnergyCalibration* energy,
-                   fit::WidthCalibration* width) {
+bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
+                   model::WidthCalibration* width) {
   const std::string& path = argument.path;
   std::vector<std::uint8_t> bytes;
   if (spectrum::read_file_prefix(path, bytes, guess_limit) != spectrum::FileReadStatus::read) {
@@ -65,14 +65,14 @@ bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s, fit:
   spectrum::ReadOptions options;
   options.energy = energy;
   options.width = width;
-  const bool library = type == spectrum::type_trelm || type == spectrum::type_multiadc;
+  const bool library = type == model::type_trelm || type == model::type_multiadc;
   if (argument.record > 0 && !library) {
     error("--record applies only to TRELM and Multi-ADC files!");
     return false;
   }
   if (library) {
     const std::vector<std::string> records =
-        type == spectrum::type_trelm ? spectrum::trelm_record_lines(bytes) : spectrum::multiadc_record_lines(bytes);
+        type == model::type_trelm ? spectrum::trelm_record_lines(bytes) : spectrum::multiadc_record_lines(bytes);
     const int wanted = argument.record > 0 ? argument.record : 1;
     if (wanted > static_cast<int>(records.size())) {
       error("'" + path + "' holds " + std::to_string(records.size()) + " spectra; there is no record " +

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "spectrum/read_spectrum.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace cli {
 
@@ -25,7 +25,7 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument);
 // interactive program. On failure the reason has been reported (stderr) and the
 // result is false. With `energy` (and `width`) the file's calibrations are
 // handed over to them, as a read outside the evaluation does.
-bool load_spectrum(const SpectrumArgument& argument, spectrum::Spectrum& s, fit::EnergyCalibration* energy = nullptr,
-                   fit::WidthCalibration* width = nullptr);
+bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy = nullptr,
+                   model::WidthCalibration* width = nullptr);
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli_commands.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace cli {
 
@@ -24,9 +24,9 @@ void set_exit_status(int status) { g_exit_status = status; }
 int exit_status() { return g_exit_status; }
 
 void install_stderr_messages() {
-  shell::set_message_handler([](int kind, const std::string& text, int) {
-    std::fprintf(stderr, "%s: %s\n", shell::message_caption(kind), text.c_str());
-    return shell::button_ok;
+  platform::set_message_handler([](int kind, const std::string& text, int) {
+    std::fprintf(stderr, "%s: %s\n", platform::message_caption(kind), text.c_str());
+    return platform::button_ok;
   });
 }
 

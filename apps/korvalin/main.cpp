@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "platform/headless/headless_display.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_display.h"
 #include "shell/program_loop.h"
-#include "spectrum/spectrum_commands.h"
 #include "ui/message_box.h"
-#include "view/view_area.h"
 
 namespace {
 
@@ -50,9 +49,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // The spectrum view is the spectrum area; the File and Roi commands read and
   // write the spectrum it shows, the command-line spectrum included.
-  view::install_view();
-  spectrum::wire_file_menus();
-  shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+  app::install_program();
   // Once graphics is up every message is shown in a message box.
   return shell::run_interactive(args, argv[0], create_display, ui::message_box_handler);
 }

@@ -53,18 +53,18 @@ FitWorkspace::FitWorkspace() {
   row_scratch.reserve(max_fit_parameters);
 }
 
-double channel_weight(const spectrum::Spectrum& s, int c) {
-  const double y = spectrum::channel_count(s, c);
+double channel_weight(const model::Spectrum& s, int c) {
+  const double y = model::channel_count(s, c);
   if (y >= weight_count_limit) return std::sqrt(y);
   const int last = s.channels - 1;
   const int cc = std::max(2, std::min(c, last - 1));
-  const double mean = (static_cast<double>(spectrum::channel_count(s, cc - 1)) + spectrum::channel_count(s, cc) +
-                       spectrum::channel_count(s, cc + 1)) /
+  const double mean = (static_cast<double>(model::channel_count(s, cc - 1)) + model::channel_count(s, cc) +
+                       model::channel_count(s, cc + 1)) /
                       3.0;
   return mean > 1.0 ? std::sqrt(mean) : 1.0;
 }
 
-bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir) {
+bool load_region(FitWorkspace& ws, const model::Spectrum& s, int il, int ir) {
   if (il > ir) return false;
   const auto n = static_cast<std::size_t>(ir - il + 1);
   reserve_channels(ws, n);
@@ -72,7 +72,7 @@ bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir) 
   ws.sigma.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const int c = il + static_cast<int>(k);
-    ws.counts[k] = spectrum::channel_count(s, c);
+    ws.counts[k] = model::channel_count(s, c);
     ws.sigma[k] = channel_weight(s, c);
   }
   ws.channels = static_cast<int>(n);
@@ -126,16 +126,21 @@ MinimiseLimits minimise_limits(const FitSettings& settings) {
   return {settings.f_min, settings.epsilon, settings.max_iterations};
 }
 
-MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
+MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
   RegionObjective objective(ws);
   ws.restarts = 0;
-  MinimiseExit exit = minimise(objective, ws.state, limits, progress);
-  while (exit == MinimiseExit::step_back && ws.restarts < max_restarts) {
+  MinimiseSummary summary = minimise(objective, ws.state, limits, progress);
+  while (summary.exit == MinimiseExit::step_back && ws.restarts < max_restarts) {
     ++ws.restarts;
     fresh_inverse_hessian(ws);
-    exit = minimise(objective, ws.state, limits, progress);
+    const MinimiseSummary again = minimise(objective, ws.state, limits, progress);
+    summary.exit = again.exit;
+    summary.stop = again.stop;
+    summary.objective = again.objective;
+    summary.iterations += again.iterations;
+    summary.evaluations += again.evaluations;
   }
-  return exit;
+  return summary;
 }
 
 }  // namespace fit

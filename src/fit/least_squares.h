@@ -14,7 +14,7 @@
 #include "fit/fit_settings.h"
 #include "fit/minimiser.h"
 #include "fit/peak_model.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -53,11 +53,11 @@ constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_b
 // Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
 // sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
 // that mean exceeds 1, else 1.
-double channel_weight(const spectrum::Spectrum& s, int c);
+double channel_weight(const model::Spectrum& s, int c);
 
 // Counts and weights of the spectrum channels il..ir into the workspace.
 // Returns false (workspace unchanged) when il > ir.
-bool load_region(FitWorkspace& ws, const spectrum::Spectrum& s, int il, int ir);
+bool load_region(FitWorkspace& ws, const model::Spectrum& s, int il, int ir);
 
 // Counts and weights given directly (equal lengths, weights > 0).
 bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<const double> sigma);
@@ -75,7 +75,8 @@ MinimiseLimits minimise_limits(const FitSettings& settings);
 // inverse Hessian has lost the scale of some parameters) is not a minimum: the
 // minimiser is then started again from the point it left, with a fresh diagonal
 // inverse Hessian (the start variances expressed in q at that point), at most
-// twice. The exit code returned is that of the last run.
-MinimiseExit minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
+// twice. The summary has the exit and stop of the last run and the iterations
+// and evaluations of all of them.
+MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/byte_order.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -46,7 +46,7 @@ bool plausible_prefix(const std::uint8_t* b, std::size_t n) {
   using namespace platform;
   if (n >= 4) {
     const int il = i16le(b, 0), ir = i16le(b, 2);
-    if (il < 0 || ir < il || ir >= spectrum::max_channels) return false;
+    if (il < 0 || ir < il || ir >= model::max_channels) return false;
   }
   if (n >= 8 && u16le(b, 6) > max_peaks_per_record) return false;
   if (n >= 10) {
@@ -69,7 +69,7 @@ Record record_of(std::int32_t offset, const RegionBlock& block) {
   r.chi2_limit = block.region.chi2_limit;
   for (const PeakResult& p : block.peaks) {
     if (p.area < 0.0f) continue;  // a peak the reports skip never enters the list
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.log_offset = offset;
     e.position = p.position;
     e.sigma = p.sigma_position;
@@ -407,14 +407,14 @@ RefitsMarks refits_marks(std::int32_t previous, std::int32_t next) {
 }
 
 LogStatus LogBook::open(const std::string& path, bool replace_existing, int dual_half_channels,
-                        qa::PeakList& peaks) {
+                        model::PeakList& peaks) {
   std::unique_ptr<LogFile> file = open_log_file(path, replace_existing);
   if (!file) return LogStatus::cannot_open;
   return open(std::move(file), path, dual_half_channels, peaks);
 }
 
 LogStatus LogBook::open(std::unique_ptr<LogFile> file, const std::string& path, int dual_half_channels,
-                        qa::PeakList& peaks) {
+                        model::PeakList& peaks) {
   Loaded loaded;
   OpenSummary summary;
   if (LogStatus s = load(*file, dual_half_channels, loaded, summary); s != LogStatus::ok) return s;
@@ -430,7 +430,7 @@ LogStatus LogBook::open(std::unique_ptr<LogFile> file, const std::string& path, 
   return LogStatus::ok;
 }
 
-LogStatus LogBook::close(bool delete_file, qa::PeakList& peaks) {
+LogStatus LogBook::close(bool delete_file, model::PeakList& peaks) {
   if (!file_) return LogStatus::not_open;
   const bool synced = file_->sync();
   file_.reset();
@@ -486,8 +486,8 @@ void LogBook::rebuild_index() {
   });
 }
 
-void LogBook::enter_peaks(const Record& r, qa::PeakList& peaks) const {
-  for (const qa::PeakEntry& e : r.peaks) peaks.insert(e);
+void LogBook::enter_peaks(const Record& r, model::PeakList& peaks) const {
+  for (const model::PeakEntry& e : r.peaks) peaks.insert(e);
 }
 
 // The active region that a new region IL..IR covers: E matches when
@@ -516,7 +516,7 @@ bool LogBook::write_link(Record& r, std::size_t at, std::int32_t value) {
   return true;
 }
 
-LogStatus LogBook::recover(qa::PeakList& peaks) {
+LogStatus LogBook::recover(model::PeakList& peaks) {
   Loaded loaded;
   OpenSummary summary;
   if (load(*file_, dual_half_, loaded, summary) != LogStatus::ok) {
@@ -536,14 +536,14 @@ LogStatus LogBook::recover(qa::PeakList& peaks) {
   return LogStatus::io_error;
 }
 
-LogStatus LogBook::append_region(const RegionBlock& block, qa::PeakList& peaks, std::int32_t* offset) {
+LogStatus LogBook::append_region(const RegionBlock& block, model::PeakList& peaks, std::int32_t* offset) {
   std::int32_t offsets[1] = {no_link};
   const LogStatus s = append_blocks(&block, 1, peaks, offsets);
   if (offset) *offset = offsets[0];
   return s;
 }
 
-LogStatus LogBook::append_region_pair(const RegionBlock& first, const RegionBlock& second, qa::PeakList& peaks,
+LogStatus LogBook::append_region_pair(const RegionBlock& first, const RegionBlock& second, model::PeakList& peaks,
                                       std::int32_t* first_offset, std::int32_t* second_offset) {
   const RegionBlock blocks[2] = {first, second};
   std::int32_t offsets[2] = {no_link, no_link};
@@ -560,7 +560,7 @@ LogStatus LogBook::append_region_pair(const RegionBlock& first, const RegionBloc
 //   3. each o pointed at its successor (which makes it inactive), x pointed back.
 // Stopped in 1 the blocks are never linked and end as deleted records; stopped
 // after 2 the open completes step 3.
-LogStatus LogBook::append_blocks(const RegionBlock* blocks, int count, qa::PeakList& peaks, std::int32_t* offsets) {
+LogStatus LogBook::append_blocks(const RegionBlock* blocks, int count, model::PeakList& peaks, std::int32_t* offsets) {
   if (!file_) return LogStatus::not_open;
   std::vector<std::uint8_t> bytes;
   int matches[2] = {-1, -1};
@@ -579,7 +579,7 @@ LogStatus LogBook::append_blocks(const RegionBlock* blocks, int count, qa::PeakL
     }
     b.region.next = next_value(successor[i], false);
     if (b.peaks.size() > static_cast<std::size_t>(max_peaks_per_record) || b.region.il < 0 ||
-        b.region.ir < b.region.il || b.region.ir >= spectrum::max_channels)
+        b.region.ir < b.region.il || b.region.ir >= model::max_channels)
       return LogStatus::bad_block;
     const std::vector<std::uint8_t> encoded = encode_region_block(b);
     if (at + static_cast<std::int64_t>(encoded.size()) > max_log_size) return LogStatus::too_large;
@@ -639,7 +639,7 @@ LogStatus LogBook::read_region(std::int32_t offset, RegionBlock& out) {
 // The version shown becomes active before the current one becomes inactive: an
 // interruption between the two writes leaves two active versions, which the
 // next open settles, and never none.
-LogStatus LogBook::show_version(int index, VersionStep step, qa::PeakList& peaks, std::int32_t* active) {
+LogStatus LogBook::show_version(int index, VersionStep step, model::PeakList& peaks, std::int32_t* active) {
   if (!file_) return LogStatus::not_open;
   if (index < 0 || index >= static_cast<int>(index_.size())) return LogStatus::no_such_region;
   Record& current = *record_at(index_[static_cast<std::size_t>(index)].offset);
@@ -660,7 +660,7 @@ LogStatus LogBook::show_version(int index, VersionStep step, qa::PeakList& peaks
 //   p only:    p active, d deleted, p -> none, d.prev = none
 //   neither:   d deleted
 // Every prefix of these is a state the open repairs without losing a region.
-LogStatus LogBook::delete_region(int index, qa::PeakList& peaks, std::int32_t* reactivated) {
+LogStatus LogBook::delete_region(int index, model::PeakList& peaks, std::int32_t* reactivated) {
   if (!file_) return LogStatus::not_open;
   if (index < 0 || index >= static_cast<int>(index_.size())) return LogStatus::no_such_region;
   Record& d = *record_at(index_[static_cast<std::size_t>(index)].offset);
@@ -697,14 +697,14 @@ std::int32_t LogBook::partner_of(int index) const {
   return no_link;
 }
 
-LogStatus LogBook::show_version_pair(int index, VersionStep step, qa::PeakList& peaks) {
+LogStatus LogBook::show_version_pair(int index, VersionStep step, model::PeakList& peaks) {
   const std::int32_t second = partner_of(index);
   if (LogStatus s = show_version(index, step, peaks); s != LogStatus::ok) return s;
   if (second == no_link) return LogStatus::ok;
   return show_version(find_region(second), step, peaks);
 }
 
-LogStatus LogBook::delete_region_pair(int index, qa::PeakList& peaks) {
+LogStatus LogBook::delete_region_pair(int index, model::PeakList& peaks) {
   const std::int32_t second = partner_of(index);
   if (LogStatus s = delete_region(index, peaks); s != LogStatus::ok) return s;
   if (second == no_link) return LogStatus::ok;

@@ -1,5 +1,5 @@
 // The fit log book: a binary file of region blocks (FitRegion + its PeakResults,
-// fit_records.h), appended one per fit and never rewritten except for the two
+// log_records.h), appended one per fit and never rewritten except for the two
 // version links at 548 and 552 of a record. A refit is linked to the version it
 // supersedes; exactly one version of a region is active (its link at 552 is
 // positive). While the book is open it keeps the region index (active versions,
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "fit/fit_records.h"
-#include "qa/peak_list.h"
+#include "fit/log_records.h"
+#include "model/peak_list.h"
 
 namespace fit {
 
@@ -94,12 +94,12 @@ class LogBook {
   // peaks of the active versions into `peaks` (its fitted entries are replaced).
   // `dual_half_channels` is the channel count of one half with the dual option,
   // 0 without. A book already open stays open when this fails.
-  LogStatus open(const std::string& path, bool replace_existing, int dual_half_channels, qa::PeakList& peaks);
+  LogStatus open(const std::string& path, bool replace_existing, int dual_half_channels, model::PeakList& peaks);
   LogStatus open(std::unique_ptr<LogFile> file, const std::string& path, int dual_half_channels,
-                 qa::PeakList& peaks);
+                 model::PeakList& peaks);
 
   // Closes the file, deleting it when asked; empties the region index and `peaks`.
-  LogStatus close(bool delete_file, qa::PeakList& peaks);
+  LogStatus close(bool delete_file, model::PeakList& peaks);
 
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
@@ -113,9 +113,9 @@ class LogBook {
   // Appends the block; a region it covers (the closest active one within the
   // tolerance) is superseded: the new version follows it in its chain. The new
   // version's peaks enter `peaks`. `offset` receives where the block went.
-  LogStatus append_region(const RegionBlock& block, qa::PeakList& peaks, std::int32_t* offset = nullptr);
+  LogStatus append_region(const RegionBlock& block, model::PeakList& peaks, std::int32_t* offset = nullptr);
   // The two halves of a dual-option fit, stored as a pair (first half first).
-  LogStatus append_region_pair(const RegionBlock& first, const RegionBlock& second, qa::PeakList& peaks,
+  LogStatus append_region_pair(const RegionBlock& first, const RegionBlock& second, model::PeakList& peaks,
                                std::int32_t* first_offset = nullptr, std::int32_t* second_offset = nullptr);
 
   // Reads the block at `offset` (any version, active or not).
@@ -123,19 +123,19 @@ class LogBook {
 
   // Makes the older or newer version of region `index` the active one; `active`
   // receives its offset. With the dual option step the first half, then the second.
-  LogStatus show_version(int index, VersionStep step, qa::PeakList& peaks, std::int32_t* active = nullptr);
+  LogStatus show_version(int index, VersionStep step, model::PeakList& peaks, std::int32_t* active = nullptr);
 
   // Deletes the active version of region `index`: its newer version, else its
   // older one, becomes active (`reactivated`, no_link when neither exists). The
   // record stays in the file, marked deleted. With the dual option delete the
   // first half, then the second.
-  LogStatus delete_region(int index, qa::PeakList& peaks, std::int32_t* reactivated = nullptr);
+  LogStatus delete_region(int index, model::PeakList& peaks, std::int32_t* reactivated = nullptr);
 
   // With the dual option: region `index` of the first half and its second half
   // (IL and IR plus the half length), the first half first. An interruption
   // between the two leaves a pair whose second half the open brings into step.
-  LogStatus show_version_pair(int index, VersionStep step, qa::PeakList& peaks);
-  LogStatus delete_region_pair(int index, qa::PeakList& peaks);
+  LogStatus show_version_pair(int index, VersionStep step, model::PeakList& peaks);
+  LogStatus delete_region_pair(int index, model::PeakList& peaks);
 
   // Links of any complete record (for the read-out of inactive versions); false
   // when `offset` is not a record.
@@ -151,7 +151,7 @@ class LogBook {
     double width = 0.0;  // W, channels
     double chi2r = 0.0;
     double chi2_limit = 0.0;
-    std::vector<qa::PeakEntry> peaks;  // entries this version gives the PeakList
+    std::vector<model::PeakEntry> peaks;  // entries this version gives the PeakList
   };
 
  private:
@@ -159,10 +159,10 @@ class LogBook {
   int find_match(int il, int ir) const;
   std::int32_t partner_of(int index) const;
   bool write_link(Record& r, std::size_t at, std::int32_t value);
-  LogStatus append_blocks(const RegionBlock* blocks, int count, qa::PeakList& peaks, std::int32_t* offsets);
-  LogStatus recover(qa::PeakList& peaks);
+  LogStatus append_blocks(const RegionBlock* blocks, int count, model::PeakList& peaks, std::int32_t* offsets);
+  LogStatus recover(model::PeakList& peaks);
   void rebuild_index();
-  void enter_peaks(const Record& r, qa::PeakList& peaks) const;
+  void enter_peaks(const Record& r, model::PeakList& peaks) const;
 
   std::unique_ptr<LogFile> file_;
   std::string path_;

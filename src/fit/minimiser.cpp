@@ -88,8 +88,16 @@ void MinimiserState::resize(int free, int total) {
   gamma.assign(nf, 0.0);
   h_gamma.assign(nf, 0.0);
   objective = 0.0;
-  evaluations = 0;
-  iterations = 0;
+}
+
+const char* minimise_exit_name(MinimiseExit exit) {
+  switch (exit) {
+    case MinimiseExit::converged: return "converged";
+    case MinimiseExit::below_minimum: return "below_minimum";
+    case MinimiseExit::no_descent: return "no_descent";
+    case MinimiseExit::step_back: return "step_back";
+  }
+  return "unknown";
 }
 
 void update_inverse_hessian(std::span<double> hinv, int n, std::span<double> delta, std::span<const double> gamma,
@@ -121,8 +129,8 @@ void update_inverse_hessian(std::span<double> hinv, int n, std::span<double> del
   }
 }
 
-MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLimits& limits,
-                      const ProgressCallback& progress) {
+MinimiseSummary minimise(Objective& objective, MinimiserState& s, const MinimiseLimits& limits,
+                         const ProgressCallback& progress) {
   const int n = s.n;
   const auto nn = static_cast<std::size_t>(n);
   std::span<double> q(s.q.data(), nn);
@@ -131,14 +139,19 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
   std::span<double> g_trial(s.trial_gradient.data(), nn);
   std::span<double> gamma(s.gamma.data(), nn);
   std::span<const double> q_all(s.q);
+  MinimiseSummary r;
+  const auto finish = [&](MinimiseStop stop, MinimiseExit exit) {
+    r.stop = stop;
+    r.exit = exit;
+    r.objective = s.objective;
+    return r;
+  };
 
   // 1. Start: F and g at q.
   s.objective = objective.evaluate(q_all, g);
-  s.evaluations = 1;
-  s.iterations = 0;
+  r.evaluations = 1;
   if (s.objective < limits.f_min) {
-    s.stop = MinimiseStop::start_below_minimum;
-    return MinimiseExit::converged;
+    return finish(MinimiseStop::start_below_minimum, MinimiseExit::converged);
   }
 
   for (;;) {
@@ -153,16 +166,13 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
     }
     double gs = dot(g, d, n);
     if (steps_small) {
-      s.stop = MinimiseStop::steps_within_accuracy;
-      return MinimiseExit::converged;
+      return finish(MinimiseStop::steps_within_accuracy, MinimiseExit::converged);
     }
     if (gs >= 0.0) {
-      s.stop = MinimiseStop::uphill_direction;
-      return MinimiseExit::no_descent;
+      return finish(MinimiseStop::uphill_direction, MinimiseExit::no_descent);
     }
     if (gs > -limits.epsilon) {
-      s.stop = MinimiseStop::slope_above_epsilon;
-      return MinimiseExit::converged;
+      return finish(MinimiseStop::slope_above_epsilon, MinimiseExit::converged);
     }
 
     // 3. First step factor: the full step, or less when it would overshoot the
@@ -179,10 +189,9 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
         // came last, so that the model values left behind belong to q.
         if (!at_last_evaluation) {
           s.objective = objective.evaluate(q_all, g);
-          ++s.evaluations;
+          ++r.evaluations;
         }
-        s.stop = MinimiseStop::line_step_limit;
-        return MinimiseExit::no_descent;
+        return finish(MinimiseStop::line_step_limit, MinimiseExit::no_descent);
       }
       for (std::size_t k = 0; k < nn; ++k) {
         d[k] *= alpha;
@@ -190,13 +199,13 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
       }
       gs *= alpha;
       const double f_trial = objective.evaluate(q_all, g_trial);
-      ++s.evaluations;
+      ++r.evaluations;
       at_last_evaluation = true;
-      if (f_trial < limits.f_min || s.evaluations >= max_evaluations) {
+      if (f_trial < limits.f_min || r.evaluations >= max_evaluations) {
         s.objective = f_trial;
         std::copy(g_trial.begin(), g_trial.end(), g.begin());
-        s.stop = f_trial < limits.f_min ? MinimiseStop::trial_below_minimum : MinimiseStop::evaluation_limit;
-        return f_trial < limits.f_min ? MinimiseExit::below_minimum : MinimiseExit::no_descent;
+        if (f_trial < limits.f_min) return finish(MinimiseStop::trial_below_minimum, MinimiseExit::below_minimum);
+        return finish(MinimiseStop::evaluation_limit, MinimiseExit::no_descent);
       }
       const double gd_trial = dot(g_trial, d, n);
       dgs = gd_trial - gs;
@@ -218,12 +227,11 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
       }
 
       // Not enough decrease.
-      if (gd_trial < 0.0 && s.iterations > n) {
+      if (gd_trial < 0.0 && r.iterations > n) {
         for (std::size_t k = 0; k < nn; ++k) q[k] -= d[k];
         s.objective = objective.evaluate(q_all, g);
-        ++s.evaluations;
-        s.stop = MinimiseStop::insufficient_decrease;
-        return MinimiseExit::step_back;
+        ++r.evaluations;
+        return finish(MinimiseStop::insufficient_decrease, MinimiseExit::step_back);
       }
       alpha = interpolated_factor(s.objective, f_trial, gs, gd_trial);
       for (std::size_t k = 0; k < nn; ++k) q[k] -= d[k];
@@ -232,10 +240,9 @@ MinimiseExit minimise(Objective& objective, MinimiserState& s, const MinimiseLim
 
     // 5. Update Hinv with delta = d and gamma.
     update_inverse_hessian(s.hinv, n, d, gamma, dgs, s.h_gamma);
-    ++s.iterations;
-    if (s.iterations >= limits.max_iterations) {
-      s.stop = MinimiseStop::iteration_limit;
-      return MinimiseExit::no_descent;
+    ++r.iterations;
+    if (r.iterations >= limits.max_iterations) {
+      return finish(MinimiseStop::iteration_limit, MinimiseExit::no_descent);
     }
   }
 }

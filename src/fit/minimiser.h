@@ -29,6 +29,9 @@ enum class [[nodiscard]] MinimiseExit {
   step_back,      // no sufficient decrease late in the run; last step undone, F and g evaluated there again
 };
 
+// The exit's name for scripts: "converged", "below_minimum", "no_descent", "step_back".
+const char* minimise_exit_name(MinimiseExit exit);
+
 // The finer reason behind the exit code, for tests and diagnostics.
 enum class MinimiseStop {
   start_below_minimum,    // converged: F < Fmin before the first iteration
@@ -76,10 +79,7 @@ struct MinimiserState {
   std::vector<double> hinv;  // packed inverse Hessian, n*(n+1)/2
   std::vector<double> acc;   // step accuracy of each free parameter (n)
   double objective = 0.0;    // F at q
-  int evaluations = 0;
-  int iterations = 0;
   int progress_step = 0;     // position in the progress cycle, kept across runs
-  MinimiseStop stop = MinimiseStop::start_below_minimum;
 
   // Working vectors (n each).
   std::vector<double> direction, trial_gradient, gamma, h_gamma;
@@ -88,9 +88,18 @@ struct MinimiserState {
   void resize(int free, int total);
 };
 
+// How one minimisation went: its exit code, the finer reason, and the work done.
+struct [[nodiscard]] MinimiseSummary {
+  MinimiseExit exit = MinimiseExit::converged;
+  MinimiseStop stop = MinimiseStop::start_below_minimum;
+  int iterations = 0;   // completed iterations (updates of Hinv)
+  int evaluations = 0;  // objective evaluations, the start included
+  double objective = 0.0;  // F at the final q
+};
+
 // Runs the iteration from state.q with state.hinv and state.acc. Leaves q, F, g and
-// Hinv at the final point and the counters and stop reason in the state.
-MinimiseExit minimise(Objective& objective, MinimiserState& state, const MinimiseLimits& limits,
+// Hinv at the final point in the state and returns how the run went.
+MinimiseSummary minimise(Objective& objective, MinimiserState& state, const MinimiseLimits& limits,
                       const ProgressCallback& progress = {});
 
 // Rank-two update of the packed inverse Hessian H for the step delta and the

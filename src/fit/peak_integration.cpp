@@ -13,11 +13,11 @@ constexpr double fwhm_per_sigma = 2.35482;  // 2*sqrt(2 ln 2)
 
 }  // namespace
 
-IntegrationStatus integrate_counts(const spectrum::Spectrum& s, int il, int ir, PeakIntegral& out) {
+IntegrationStatus integrate_counts(const model::Spectrum& s, int il, int ir, PeakIntegral& out) {
   out = PeakIntegral{};
   if (ir - il + 1 < integration_min_channels) return IntegrationStatus::too_short;
   const double origin = 0.5 * (il + ir);  // channels are taken relative to the middle for a stable fit
-  const auto y = [&](int c) { return static_cast<double>(spectrum::channel_count(s, c)); };
+  const auto y = [&](int c) { return static_cast<double>(model::channel_count(s, c)); };
 
   // Weighted straight line b(x) = a + slope*x through the edge channels, with
   // weights 1/max(y, 1), and its covariance.
@@ -90,7 +90,7 @@ IntegrationStatus integrate_counts(const spectrum::Spectrum& s, int il, int ir, 
   return IntegrationStatus::done;
 }
 
-RegionBlock integral_block(const PeakIntegral& p, int il, int ir, const EnergyCalibration& energy,
+RegionBlock integral_block(const PeakIntegral& p, int il, int ir, const model::EnergyCalibration& energy,
                            int channel_shift) {
   RegionBlock block;
   FitRegion& r = block.region;
@@ -107,7 +107,7 @@ RegionBlock integral_block(const PeakIntegral& p, int il, int ir, const EnergyCa
   r.chi2_limit = 1.0;
 
   PeakResult k;
-  const EnergyValue e = energy_of(energy, p.centroid, p.centroid_sigma);
+  const model::EnergyValue e = energy_of(energy, p.centroid, p.centroid_sigma);
   k.energy = static_cast<float>(e.energy);
   k.sigma_energy = static_cast<float>(e.sigma);
   k.position = static_cast<float>(p.centroid + channel_shift);

@@ -5,9 +5,9 @@
 // second moments of the net counts. Channels are counted from 0.
 #pragma once
 
-#include "fit/calibration.h"
-#include "fit/fit_records.h"
-#include "spectrum/spectrum.h"
+#include "model/calibration.h"
+#include "fit/log_records.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -31,13 +31,13 @@ enum class [[nodiscard]] IntegrationStatus {
 };
 
 // Integrates channels il..ir of the selected half.
-IntegrationStatus integrate_counts(const spectrum::Spectrum& s, int il, int ir, PeakIntegral& out);
+IntegrationStatus integrate_counts(const model::Spectrum& s, int il, int ir, PeakIntegral& out);
 
 // The log-book block of an integral over il..ir: a region with one peak and no
 // model parameters (chi-square 0 against a limit of 1). `channel_shift` is added
 // to channels and positions (the second half of a dual spectrum); energies come
 // from the position within the half.
-RegionBlock integral_block(const PeakIntegral& p, int il, int ir, const EnergyCalibration& energy,
+RegionBlock integral_block(const PeakIntegral& p, int il, int ir, const model::EnergyCalibration& energy,
                            int channel_shift = 0);
 
 }  // namespace fit

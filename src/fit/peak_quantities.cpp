@@ -87,7 +87,7 @@ ShapeFigures shape_figures(const RegionModel& m, int k, double chi2r, double amp
 }
 
 std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const FitStatistics& stats, int il,
-                                                   bool weightline, const EnergyCalibration& energy) {
+                                                   bool weightline, const model::EnergyCalibration& energy) {
   const RegionModel& m = stats.values;
   const ParameterLayout& layout = ws.layout;
   const double chi2r = stats.chi2r;
@@ -153,7 +153,7 @@ std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const Fit
     r.sigma_position = static_cast<float>(position_sigma);
     r.relative_position = static_cast<float>(p);
 
-    const EnergyValue e = energy_of(energy, position, position_sigma);
+    const model::EnergyValue e = energy_of(energy, position, position_sigma);
     r.energy = static_cast<float>(e.energy);
     r.sigma_energy = static_cast<float>(e.sigma);
     if (energies) {

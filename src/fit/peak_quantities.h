@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "fit/calibration.h"
-#include "fit/fit_records.h"
+#include "model/calibration.h"
+#include "fit/log_records.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_model.h"
@@ -36,6 +36,6 @@ ShapeFigures shape_figures(const RegionModel& m, int k, double chi2r, double amp
 // weightline the centroid of the skewed shape), relative_position the Gaussian
 // position in region channels.
 std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const FitStatistics& stats, int il,
-                                                   bool weightline, const EnergyCalibration& energy);
+                                                   bool weightline, const model::EnergyCalibration& energy);
 
 }  // namespace fit

@@ -17,10 +17,10 @@ constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it 
 // Running sums of the counts of the selected half: sum(a..b) in O(1).
 class CountSums {
  public:
-  explicit CountSums(const spectrum::Spectrum& s) : s_(s), last_(s.channels - 1) {
+  explicit CountSums(const model::Spectrum& s) : s_(s), last_(s.channels - 1) {
     prefix_.resize(static_cast<std::size_t>(std::max(s.channels, 0)) + 1, 0);
     for (int c = 0; c <= last_; ++c)
-      prefix_[static_cast<std::size_t>(c) + 1] = prefix_[static_cast<std::size_t>(c)] + spectrum::channel_count(s, c);
+      prefix_[static_cast<std::size_t>(c) + 1] = prefix_[static_cast<std::size_t>(c)] + model::channel_count(s, c);
   }
   // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
   std::int64_t sum(int a, int b) const {
@@ -29,11 +29,11 @@ class CountSums {
     if (b < a) return 0;
     return prefix_[static_cast<std::size_t>(b) + 1] - prefix_[static_cast<std::size_t>(a)];
   }
-  double count(int c) const { return c >= 0 && c <= last_ ? spectrum::channel_count(s_, c) : 0.0; }
+  double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
   int last() const { return last_; }
 
  private:
-  const spectrum::Spectrum& s_;
+  const model::Spectrum& s_;
   int last_;
   std::vector<std::int64_t> prefix_;
 };
@@ -50,7 +50,7 @@ double significance(const CountSums& sums, int l, int hw, const SearchFilter& f)
 // integer nearest to FWHM + 0.5 (halves away from zero), which reaches hw + 1
 // where FWHM = hw, i.e. hw^2 = a + b*c. Never reached without a rising
 // calibration.
-double widening_channel(const WidthCalibration& w, int hw) {
+double widening_channel(const model::WidthCalibration& w, int hw) {
   if (!(w.b > 0.0)) return std::numeric_limits<double>::infinity();
   const double f = hw;
   return (f * f - w.a) / w.b;
@@ -70,11 +70,11 @@ SearchFilter search_filter(double search_sigma, int hw) {
   return {hw, 2, 1};
 }
 
-double window_significance(const spectrum::Spectrum& s, int l, int hw, const SearchFilter& f) {
+double window_significance(const model::Spectrum& s, int l, int hw, const SearchFilter& f) {
   return significance(CountSums(s), l, hw, f);
 }
 
-SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& width, const SearchRequest& request) {
+SearchResult search_peaks(const model::Spectrum& s, const model::WidthCalibration& width, const SearchRequest& request) {
   SearchResult out;
   const CountSums sums(s);
   const int last = sums.last();
@@ -154,7 +154,7 @@ SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& w
   return out;
 }
 
-TrimmedRegion trim_empty_edges(const spectrum::Spectrum& s, int il, int ir, int hw) {
+TrimmedRegion trim_empty_edges(const model::Spectrum& s, int il, int ir, int hw) {
   const CountSums sums(s);
   hw = std::max(hw, 1);
   TrimmedRegion out{il, ir};

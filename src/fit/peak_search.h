@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "fit/calibration.h"
-#include "spectrum/spectrum.h"
+#include "model/calibration.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -29,7 +29,7 @@ SearchFilter search_filter(double search_sigma, int hw);
 
 // Significance of the window L..L+hw-1 against its side windows:
 // (k*T - S)/sqrt(max(k^2*T + S, 1)), T the window sum, S the two side sums.
-double window_significance(const spectrum::Spectrum& s, int l, int hw, const SearchFilter& f);
+double window_significance(const model::Spectrum& s, int l, int hw, const SearchFilter& f);
 
 struct SearchRequest {
   int il = 0, ir = 0;          // region, channels
@@ -49,7 +49,7 @@ struct SearchResult {
 // Searches IL..IR for peaks. The search runs from IL + max(hw, side window) to
 // the right end of the region less two windows, widening the window by one
 // channel where the width calibration passes hw + 0.5 channels.
-SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& width, const SearchRequest& request);
+SearchResult search_peaks(const model::Spectrum& s, const model::WidthCalibration& width, const SearchRequest& request);
 
 // Trims empty edges of IL..IR: on each side, while the integer mean of hw
 // channels next to the edge is 0, the window slides inwards; the edge becomes
@@ -58,6 +58,6 @@ SearchResult search_peaks(const spectrum::Spectrum& s, const WidthCalibration& w
 struct TrimmedRegion {
   int il = 0, ir = 0;
 };
-TrimmedRegion trim_empty_edges(const spectrum::Spectrum& s, int il, int ir, int hw);
+TrimmedRegion trim_empty_edges(const model::Spectrum& s, int il, int ir, int hw);
 
 }  // namespace fit

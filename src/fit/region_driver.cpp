@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <vector>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_integration.h"
 #include "fit/peak_quantities.h"
 #include "fit/peak_search.h"
-#include "fit/region_record.h"
+#include "fit/record_model.h"
 #include "fit/region_refine.h"
-#include "fit/region_start.h"
-#include "shell/report_message.h"
+#include "fit/start_estimates.h"
+#include "platform/report_message.h"
 
 namespace fit {
 
@@ -40,7 +41,7 @@ struct RegionPeak {
   double sigma = 0.0;            // position uncertainty of the last attempt
   double reference_width = 0.0;  // W0 of the peak for the variable-width mode
   PeakOrigin origin = PeakOrigin::search;
-  qa::PeakEntry entry;           // the PeakList entry of a preset peak
+  model::PeakEntry entry;           // the PeakList entry of a preset peak
 };
 
 // The region being fitted.
@@ -64,7 +65,7 @@ struct Attempt {
   FitWorkspace ws;
   FitStatistics stats;
   std::vector<RegionPeak> peaks;
-  MinimiseExit exit = MinimiseExit::converged;  // how the minimiser ended
+  MinimiseExit exit = MinimiseExit::converged;  // how its minimisation ended
 };
 
 // One fit in progress: its environment, its copy of the settings and the half
@@ -73,25 +74,37 @@ struct FitContext {
   FitEnvironment& env;
   DriverState& state;
   FitSettings settings;              // this region's copy (weightline scales two noughts)
-  const spectrum::Spectrum& counts;  // the half fitted
-  const spectrum::Spectrum& weights; // the half whose counts give the weights
+  const model::Spectrum& counts;  // the half fitted
+  const model::Spectrum& weights; // the half whose counts give the weights
   bool second_half = false;
   int last = 0;                      // last channel of the half
-  std::vector<qa::PeakEntry> taken;  // preset entries taken out of the PeakList
+  std::vector<model::PeakEntry> taken;  // preset entries taken out of the PeakList
 };
 
-int last_channel(const spectrum::Spectrum& s) { return s.channels - 1; }
+int last_channel(const model::Spectrum& s) { return s.channels - 1; }
 
-// A message of the driver: shown unless in a ROI run (or when shown in any case).
-void tell(FitContext& c, int kind, const std::string& text, bool also_in_roi = false) {
-  c.state.last_message = text;
-  if (!c.state.options.roi || also_in_roi) shell::report_message(kind, text);
+// The one place where a step's outcome is recorded and told: the outcome and its
+// message go into the state, and the message is shown when `show` says so.
+FitOutcome conclude(DriverState& st, FitOutcome outcome, bool show, LogStatus log_status = LogStatus::ok,
+                    const std::string& log_path = {}) {
+  st.last_outcome = outcome;
+  st.last_message = fit_outcome_message(outcome, log_status, log_path);
+  if (show && !st.last_message.empty()) platform::report_message(platform::message_error, st.last_message);
+  return outcome;
 }
 
-bool fail(FitContext& c, const char* text, bool also_in_roi = false) {
-  if (text) tell(c, shell::message_error, text, also_in_roi);
-  c.state.failed = true;
-  c.state.fitted = false;
+// A step that stored nothing: the flags of a failed fit, and the outcome.
+FitOutcome refuse(DriverState& st, FitOutcome outcome, bool show, LogStatus log_status = LogStatus::ok,
+                  const std::string& log_path = {}) {
+  st.failed = true;
+  st.fitted = false;
+  return conclude(st, outcome, show, log_status, log_path);
+}
+
+// A failed fit of a region: shown unless in a ROI run, which goes on quietly to
+// its next region (a skipped region is shown in any case).
+bool fail(FitContext& c, FitOutcome outcome, bool also_in_roi = false) {
+  (void)refuse(c.state, outcome, !uses_rois(c.state.options.mode) || also_in_roi);
   return false;
 }
 
@@ -99,13 +112,13 @@ bool fail(FitContext& c, const char* text, bool also_in_roi = false) {
 void give_back(FitContext& c, const RegionPeak& p) {
   if (p.origin == PeakOrigin::preset) {
     c.env.peaks.insert(p.entry);
-    std::erase_if(c.taken, [&](const qa::PeakEntry& e) {
+    std::erase_if(c.taken, [&](const model::PeakEntry& e) {
       return e.position == p.entry.position && e.sigma == p.entry.sigma && e.log_offset == p.entry.log_offset;
     });
   }
 }
 void give_back_all(FitContext& c) {
-  for (const qa::PeakEntry& e : c.taken) c.env.peaks.insert(e);
+  for (const model::PeakEntry& e : c.taken) c.env.peaks.insert(e);
   c.taken.clear();
 }
 
@@ -115,11 +128,11 @@ void shift_region(Region& g, int new_il) {
   g.il = new_il;
 }
 
-int lowest_count_channel(const spectrum::Spectrum& s, int a, int b) {
+int lowest_count_channel(const model::Spectrum& s, int a, int b) {
   if (b < a) std::swap(a, b);
   int best = a;
   for (int ch = a + 1; ch <= b; ++ch)
-    if (spectrum::channel_count(s, ch) < spectrum::channel_count(s, best)) best = ch;
+    if (model::channel_count(s, ch) < model::channel_count(s, best)) best = ch;
   return best;
 }
 
@@ -140,16 +153,16 @@ bool find_peaks(FitContext& c, Region& g) {
   const SearchResult found = search_peaks(c.counts, c.env.width, request);
 
   // The PeakList with the peaks of the search, to see what the insert rule keeps.
-  qa::PeakList pool = c.env.peaks;
+  model::PeakList pool = c.env.peaks;
   for (int ch : found.channels) {
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.position = static_cast<float>(ch);
     e.sigma = static_cast<float>(search_peak_sigma);
     pool.insert(e);
   }
-  std::vector<qa::PeakEntry> start;
+  std::vector<model::PeakEntry> start;
   double right_end = found.right_end;
-  for (const qa::PeakEntry& e : pool.entries()) {
+  for (const model::PeakEntry& e : pool.entries()) {
     if (e.position < g.il || e.position > right_end) continue;
     if (start.empty() && !g.fix)
       right_end = std::min(right_end, std::floor(static_cast<double>(e.position)) - std::abs(g.reach) +
@@ -160,14 +173,14 @@ bool find_peaks(FitContext& c, Region& g) {
   }
   if (start.empty()) return false;
 
-  const auto is_search_peak = [&](const qa::PeakEntry& e) {
+  const auto is_search_peak = [&](const model::PeakEntry& e) {
     return e.is_preset() && e.sigma == static_cast<float>(search_peak_sigma) &&
            std::find(found.channels.begin(), found.channels.end(), static_cast<int>(e.position)) !=
                found.channels.end() &&
            e.position == std::floor(e.position);
   };
   g.peaks.clear();
-  for (const qa::PeakEntry& e : start) {
+  for (const model::PeakEntry& e : start) {
     RegionPeak p;
     p.position = e.position - g.il + 1.0;
     p.reference_width = region_fwhm(c.env.width, e.position) / fwhm_per_width;
@@ -181,7 +194,7 @@ bool find_peaks(FitContext& c, Region& g) {
       p.entry = e;
       const auto& list = c.env.peaks.entries();
       for (std::size_t i = 0; i < list.size(); ++i) {
-        const qa::PeakEntry& x = list[i];
+        const model::PeakEntry& x = list[i];
         if (x.position == e.position && x.sigma == e.sigma && x.log_offset == e.log_offset) {
           c.env.peaks.remove(static_cast<int>(i));
           c.taken.push_back(e);
@@ -213,14 +226,14 @@ bool find_peaks(FitContext& c, Region& g) {
 // (never into the previous region), room on the right, at most 160 channels; a
 // boundary on a high count moves to the lowest count nearby.
 void adjust_boundaries(FitContext& c, Region& g) {
-  const spectrum::Spectrum& s = c.counts;
+  const model::Spectrum& s = c.counts;
   int floor_il = lowest_start_channel;
   if (c.state.has_region && !c.second_half && c.state.last_ir < g.il) floor_il = std::max(floor_il, c.state.last_ir);
   const int old_il = g.il;
   int il = static_cast<int>(std::floor(absolute(g, g.peaks.front().position))) - g.left_reach;
   if (il < old_il && !c.state.left_fixed) {
     il = std::max(il, floor_il);
-    if (il < old_il && spectrum::channel_count(s, il) >= level_for_lowest) il = lowest_count_channel(s, il, old_il);
+    if (il < old_il && model::channel_count(s, il) >= level_for_lowest) il = lowest_count_channel(s, il, old_il);
     if (il < old_il) shift_region(g, il);
   }
 
@@ -239,7 +252,7 @@ void adjust_boundaries(FitContext& c, Region& g) {
 
   const int last_peak = static_cast<int>(std::ceil(absolute(g, g.peaks.back().position)));
   int ir = std::min({needed_end(), g.il + fitted_region_limit - 1, c.last});
-  if (spectrum::channel_count(s, ir) >= level_for_lowest)
+  if (model::channel_count(s, ir) >= level_for_lowest)
     ir = lowest_count_channel(s, std::min(last_peak + 2 * g.hw, ir), ir);
   g.ir = std::max(ir, g.il + 1);
 }
@@ -252,7 +265,7 @@ void load_counts(FitContext& c, const Region& g, FitWorkspace& ws) {
   }
   std::vector<double> y, sigma;
   for (int ch = g.il; ch <= g.ir; ++ch) {
-    y.push_back(spectrum::channel_count(c.counts, ch));
+    y.push_back(model::channel_count(c.counts, ch));
     sigma.push_back(channel_weight(c.weights, ch));
   }
   (void)load_region(ws, y, sigma);
@@ -311,7 +324,7 @@ double distance_sigma(const FitStatistics& stats, const ParameterLayout& layout,
 // Returns true when a peak went.
 bool drop_dead_peaks(FitContext& c, Region& g, const FitWorkspace& ws, const FitStatistics& stats) {
   const RegionModel& m = stats.values;
-  const std::vector<PeakResult> results = derive_peak_quantities(ws, stats, g.il, false, EnergyCalibration{});
+  const std::vector<PeakResult> results = derive_peak_quantities(ws, stats, g.il, false, model::EnergyCalibration{});
   const std::size_t count = g.peaks.size();
   std::vector<bool> dead(count, false);
   std::size_t strongest = 0;
@@ -345,7 +358,7 @@ bool drop_dead_peaks(FitContext& c, Region& g, const FitWorkspace& ws, const Fit
 // The attempts of a region. On success `out` holds the accepted attempt and
 // `attempts` the number made.
 bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, int& attempts) {
-  const bool auto_mode = c.state.options.auto_mode;
+  const bool auto_mode = runs_on(c.state.options.mode);
   const int tries = single_attempt ? 1 : std::max(c.state.options.tries, 1);
   const MinimiseLimits limits = minimise_limits(c.settings);
   BackgroundShape shape;
@@ -372,15 +385,15 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
         continue;
       }
       if (status == StartStatus::too_few_channels) {
-        if ((g.fix && !auto_mode) || !widen(c, g)) return fail(c, "Region is too short");
+        if ((g.fix && !auto_mode) || !widen(c, g)) return fail(c, FitOutcome::too_short);
         continue;
       }
       if (status == StartStatus::bad_shape)
-        return fail(c, "Cannot fit: the width, B0 or an edge ratio of the settings is not above 0!");
-      return fail(c, "Internal error 'frstart'");
+        return fail(c, FitOutcome::bad_settings);
+      return fail(c, FitOutcome::start_failed);
     }
 
-    current.exit = minimise(ws, limits, c.env.progress);
+    current.exit = minimise(ws, limits, c.env.progress).exit;
     evaluate_final(ws);
     current.stats = fit_statistics(ws, c.settings);
     current.il = g.il;
@@ -391,7 +404,9 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     if (drop_dead_peaks(c, g, ws, current.stats)) {
       if (g.peaks.empty()) {
         c.state.empty_region_end = g.ir;
-        return fail(c, c.state.options.auto_mode ? nullptr : "No (more) peaks found");
+        // Quietly in Auto, which goes on right of the region.
+        (void)refuse(c.state, FitOutcome::no_peaks, !runs_on(c.state.options.mode) && !uses_rois(c.state.options.mode));
+        return false;
       }
       continue;
     }
@@ -472,16 +487,16 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
   g.fix = fix;
   g.il = std::max(st.il, lowest_start_channel);
   g.ir = st.ir;
-  if (g.ir - g.il <= st.background_length) return fail(c, "Num. of channnels < 2*FWHM");
+  if (g.ir - g.il <= st.background_length) return fail(c, FitOutcome::channels_below_background);
   if (!st.left_fixed) st.fwhm = region_fwhm(c.env.width, g.il);
   g.fwhm = st.fwhm;
   g.hw = window_width(g.fwhm);
   g.ir = std::min(g.ir, c.last);
-  if (g.ir <= g.il) return fail(c, "IL >= IR");
+  if (g.ir <= g.il) return fail(c, FitOutcome::empty_region);
 
   if (!fix && g.il <= trimming_zone) {
     const TrimmedRegion t = trim_empty_edges(c.counts, g.il, g.ir, g.hw);
-    if (t.il >= t.ir) return fail(c, "Region skipped, mostly zeroes", true);
+    if (t.il >= t.ir) return fail(c, FitOutcome::mostly_zeroes, true);
     const bool moved = t.il != g.il;
     g.il = t.il;
     g.ir = t.ir;
@@ -497,7 +512,7 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
     g.reach = static_cast<int>(2.0 * g.fwhm * (c.settings.max_c + c.settings.b0));
   }
 
-  if (!find_peaks(c, g)) return fail(c, "No (more) peaks found");
+  if (!find_peaks(c, g)) return fail(c, FitOutcome::no_peaks);
 
   g.fwhm = st.fwhm = region_fwhm(c.env.width, 0.5 * (g.il + g.ir));
   g.hw = window_width(g.fwhm);
@@ -533,7 +548,7 @@ bool fit_region(FitContext& c, Region& g, Attempt& result, int& attempts) {
 // peaks and weights, one attempt, boundaries kept. The flags and the message of
 // the first half stay.
 bool fit_second_half(FitContext& first, const Region& g1, Attempt& result) {
-  spectrum::Spectrum other = first.env.spectrum;
+  model::Spectrum other = first.env.spectrum;
   other.selected_half = 0;
   FitContext second{first.env, first.state, first.settings, other, first.counts, true, first.last, {}};
   Region g = g1;
@@ -543,12 +558,12 @@ bool fit_second_half(FitContext& first, const Region& g1, Attempt& result) {
     p.origin = PeakOrigin::fitted;
   }
   int attempts = 0;
-  const bool failed = first.state.failed, fitted = first.state.fitted;
-  const std::string message = first.state.last_message;
+  const DriverState kept = first.state;
   const bool ok = run_attempts(second, g, true, result, attempts);
-  first.state.failed = failed;
-  first.state.fitted = fitted;
-  first.state.last_message = message;
+  first.state.failed = kept.failed;
+  first.state.fitted = kept.fitted;
+  first.state.last_outcome = kept.last_outcome;
+  first.state.last_message = kept.last_message;
   return ok;
 }
 
@@ -568,9 +583,9 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
   st.last_ir = stored.block.region.ir;
   st.last_peak = stored.block.peaks.empty() ? stored.block.region.ir : stored.block.peaks.back().position;
   ++st.regions_stored;
-  if (env.energy.mode == energy_fitted) {
-    std::vector<FittedPosition> fitted;
-    for (const qa::PeakEntry& e : env.peaks.entries())
+  if (env.energy.mode == model::energy_fitted) {
+    std::vector<model::FittedPosition> fitted;
+    for (const model::PeakEntry& e : env.peaks.entries())
       if (!e.is_preset()) fitted.push_back({e.position, e.sigma});
     (void)update_fitted_energy_points(env.energy, env.width, fitted);
   }
@@ -578,7 +593,7 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
 }
 
 // The first half of the spectrum as the fit reads it.
-const spectrum::Spectrum& first_half(const spectrum::Spectrum& s, spectrum::Spectrum& copy) {
+const model::Spectrum& first_half(const model::Spectrum& s, model::Spectrum& copy) {
   if (!s.dual || s.selected_half == 1) return s;
   copy = s;
   copy.selected_half = 1;
@@ -587,35 +602,42 @@ const spectrum::Spectrum& first_half(const spectrum::Spectrum& s, spectrum::Spec
 
 }  // namespace
 
-double region_fwhm(const WidthCalibration& width, double channel) {
+RegionMode region_mode(bool auto_box, bool roi_box, bool integrate_box) {
+  if (integrate_box) return RegionMode::integrate;
+  if (roi_box) return auto_box ? RegionMode::roi_all : RegionMode::roi;
+  return auto_box ? RegionMode::automatic : RegionMode::single;
+}
+
+double region_fwhm(const model::WidthCalibration& width, double channel) {
   return std::max(fwhm_at(width, channel), min_region_fwhm);
 }
 
 int window_width(double fwhm) { return static_cast<int>(std::lround(fwhm + 0.5)); }
 
-bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
+FitOutcome fit_and_store_region(FitEnvironment& env, DriverState& state) {
+  const std::clock_t started = std::clock();
+  model::Spectrum copy;
+  const model::Spectrum& half = first_half(env.spectrum, copy);
   state.empty_region_end = -1;
-  spectrum::Spectrum copy;
-  const spectrum::Spectrum& half = first_half(env.spectrum, copy);
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
   Region g;
   Attempt result;
   int attempts = 0;
   if (!fit_region(c, g, result, attempts)) {
     give_back_all(c);
-    return false;
+    return state.last_outcome;
   }
 
   StoredRegion stored;
   stored.block = block_of(c, result, attempts, 0);
-  stored.exit = result.exit;
+  stored.summary.attempts = attempts;
+  stored.summary.exit = result.exit;
   LogStatus status = LogStatus::ok;
   Attempt second;
   if (env.spectrum.dual && fit_second_half(c, g, second)) {
     // Positions over both halves; energies from the position within the half.
     stored.paired = true;
     stored.second = block_of(c, second, 1, half.channels);
-    stored.second_exit = second.exit;
     status = env.log.append_region_pair(stored.block, stored.second, env.peaks, &stored.offset,
                                         &stored.second_offset);
   } else {
@@ -623,31 +645,27 @@ bool fit_and_store_region(FitEnvironment& env, DriverState& state) {
   }
   if (status != LogStatus::ok) {
     give_back_all(c);
-    state.failed = true;
-    state.fitted = false;
-    const std::string text = log_status_message(status, env.log.path());
-    state.last_message = text;
-    shell::report_message(shell::message_error, text);
-    return false;
+    return refuse(state, FitOutcome::log_failed, true, status, env.log.path());
   }
   c.taken.clear();
+  stored.summary.cpu_seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
   after_store(env, state, stored);
-  return true;
+  return conclude(state, FitOutcome::stored, false);
 }
 
-bool advance_region(FitEnvironment& env, DriverState& state) {
-  if (!state.advance_allowed) return false;
-  if (state.options.roi) {
-    if (state.roi_index >= 0 && state.roi_index < spectrum::roi_capacity)
+FitOutcome advance_region(FitEnvironment& env, DriverState& state) {
+  if (!state.advance_allowed) return FitOutcome::nothing_to_advance;
+  if (uses_rois(state.options.mode)) {
+    if (state.roi_index >= 0 && state.roi_index < model::roi_capacity)
       state.il = env.spectrum.rois.entries[static_cast<std::size_t>(state.roi_index)].end + 2;
     return fit_roi_list(env, state);
   }
-  if (!state.has_region) return false;
+  if (!state.has_region) return FitOutcome::nothing_to_advance;
   state.options.fix = false;
   const int previous_il = state.current.block.region.il;
   int il = state.last_ir - state.hw + 1;
   il = std::max(il, static_cast<int>(std::ceil(state.last_peak + 2.0 * state.hw)));
-  if (il <= previous_il) return false;
+  if (il <= previous_il) return FitOutcome::nothing_to_advance;
   state.il = il;
   state.ir = last_channel(env.spectrum);
   state.left_fixed = false;
@@ -656,32 +674,26 @@ bool advance_region(FitEnvironment& env, DriverState& state) {
   return fit_and_store_region(env, state);
 }
 
-bool fit_roi_list(FitEnvironment& env, DriverState& state) {
-  const spectrum::RoiTable& table = env.spectrum.rois;
+FitOutcome fit_roi_list(FitEnvironment& env, DriverState& state) {
+  const model::RoiTable& table = env.spectrum.rois;
   const int last = last_channel(env.spectrum);
   int count = 0;
-  while (count < spectrum::roi_capacity && table.entries[static_cast<std::size_t>(count)].used() &&
+  while (count < model::roi_capacity && table.entries[static_cast<std::size_t>(count)].used() &&
          table.entries[static_cast<std::size_t>(count)].start < last)
     ++count;
-  const auto say = [&](const char* text) {
-    state.last_message = text;
-    shell::report_message(shell::message_error, text);
-  };
   if (count == 0) {
     state.roi_running = false;
     state.advance_allowed = false;
-    say("No ROI found!");
-    return false;
+    return conclude(state, FitOutcome::no_roi, true);
   }
   int index = 0;
   while (index < count && table.entries[static_cast<std::size_t>(index)].end < state.il - 1) ++index;
   if (index == count) {
     state.roi_running = false;
     state.advance_allowed = false;
-    say("No more ROI found!");
-    return false;
+    return conclude(state, FitOutcome::no_more_roi, true);
   }
-  const spectrum::RoiEntry roi = table.entries[static_cast<std::size_t>(index)];
+  const model::RoiEntry roi = table.entries[static_cast<std::size_t>(index)];
   state.roi_running = true;
   state.roi_index = index;
   state.il = roi.start;
@@ -690,7 +702,7 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
   bool any = false;
   for (;;) {
     state.left_fixed = true;
-    if (!fit_and_store_region(env, state)) break;
+    if (fit_and_store_region(env, state) != FitOutcome::stored) break;
     any = true;
     const int next = state.last_ir - state.hw + 1;
     if (next <= state.il || next >= roi.end) break;
@@ -700,32 +712,27 @@ bool fit_roi_list(FitEnvironment& env, DriverState& state) {
   state.left_fixed = false;
   state.advance_allowed = true;
   state.roi_index = index;
-  if (!any) say("No peaks found!");
-  return any;
+  // The outcome of the region fit that ended the ROI stays in the state.
+  if (!any) return conclude(state, FitOutcome::no_roi_peaks, true);
+  return FitOutcome::stored;
 }
 
-bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
-  spectrum::Spectrum copy;
-  const spectrum::Spectrum& half = first_half(env.spectrum, copy);
-  const auto refuse = [&](const char* text) {
-    state.last_message = text;
-    state.failed = true;
-    state.fitted = false;
-    shell::report_message(shell::message_error, text);
-    return false;
-  };
+FitOutcome integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
+  const std::clock_t started = std::clock();
+  model::Spectrum copy;
+  const model::Spectrum& half = first_half(env.spectrum, copy);
   il = std::max(il, 0);
   ir = std::min(ir, last_channel(half));
   PeakIntegral integral;
   const IntegrationStatus status = integrate_counts(half, il, ir, integral);
-  if (status == IntegrationStatus::too_short) return refuse("Region is too short");
-  if (status == IntegrationStatus::no_net) return refuse("No net counts above the background!");
+  if (status == IntegrationStatus::too_short) return refuse(state, FitOutcome::too_short, true);
+  if (status == IntegrationStatus::no_net) return refuse(state, FitOutcome::no_net_counts, true);
 
   StoredRegion stored;
   stored.block = integral_block(integral, il, ir, env.energy);
   LogStatus log_status = LogStatus::ok;
   PeakIntegral other;
-  spectrum::Spectrum second = env.spectrum;
+  model::Spectrum second = env.spectrum;
   second.selected_half = 0;
   if (env.spectrum.dual && integrate_counts(second, il, ir, other) == IntegrationStatus::done) {
     stored.paired = true;
@@ -735,42 +742,41 @@ bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
   } else {
     log_status = env.log.append_region(stored.block, env.peaks, &stored.offset);
   }
-  if (log_status != LogStatus::ok) return refuse(log_status_message(log_status, env.log.path()).c_str());
+  if (log_status != LogStatus::ok) return refuse(state, FitOutcome::log_failed, true, log_status, env.log.path());
   state.failed = false;
   state.fitted = true;
   state.hw = window_width(integral.fwhm);
+  stored.summary.cpu_seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
   after_store(env, state, stored);
-  return true;
+  return conclude(state, FitOutcome::stored, false);
 }
 
-void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
-                        const RegionOptions& options) {
-  if (options.integrate) {
+FitOutcome fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
+                              const RegionOptions& options) {
+  if (options.mode == RegionMode::integrate) {
     state.options = options;
-    (void)integrate_peak(env, state, il, ir);
-    return;
+    return integrate_peak(env, state, il, ir);
   }
-  if (options.roi && state.roi_running && state.advance_allowed) {
-    shell::report_message(shell::message_information, "ROI switch is ON!");
+  if (uses_rois(options.mode) && state.roi_running && state.advance_allowed) {
+    platform::report_message(platform::message_information, "ROI switch is ON!");
     state.last_message = "ROI switch is ON!";
-    (void)advance_region(env, state);
-    return;
+    return advance_region(env, state);
   }
   state.options = options;
   state.roi_running = false;
   state.il = il;
-  state.ir = options.auto_mode ? last_channel(env.spectrum) : ir;
+  state.ir = runs_on(options.mode) ? last_channel(env.spectrum) : ir;
   state.fwhm = fwhm > 0.0 ? fwhm : region_fwhm(env.width, std::max(il, 0));
   state.hw = window_width(state.fwhm);
   state.failed = true;
   state.fitted = false;
   state.left_fixed = true;
 
-  bool ok = options.roi ? fit_roi_list(env, state) : fit_and_store_region(env, state);
-  if (!options.auto_mode) return;
+  FitOutcome outcome = uses_rois(options.mode) ? fit_roi_list(env, state) : fit_and_store_region(env, state);
+  if (!runs_on(options.mode)) return outcome;
   for (;;) {
-    const bool skip = !options.roi && !ok && state.empty_region_end >= 0;
-    if (!skip && (options.roi ? !state.advance_allowed : !ok)) break;
+    const bool skip = !uses_rois(options.mode) && outcome != FitOutcome::stored && state.empty_region_end >= 0;
+    if (!skip && (uses_rois(options.mode) ? !state.advance_allowed : outcome != FitOutcome::stored)) break;
     if (env.stop_requested && env.stop_requested()) break;
     if (skip) {
       // A region whose only peaks fitted to nothing: the next region starts
@@ -782,11 +788,12 @@ void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir,
       state.left_fixed = false;
       state.fwhm = region_fwhm(env.width, next);
       state.hw = window_width(state.fwhm);
-      ok = fit_and_store_region(env, state);
+      outcome = fit_and_store_region(env, state);
       continue;
     }
-    ok = advance_region(env, state);
+    outcome = advance_region(env, state);
   }
+  return outcome;
 }
 
 }  // namespace fit

@@ -11,13 +11,14 @@
 #include <functional>
 #include <string>
 
-#include "fit/calibration.h"
-#include "fit/fit_records.h"
+#include "model/calibration.h"
+#include "fit/fit_outcome.h"
+#include "fit/log_records.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "fit/minimiser.h"
-#include "qa/peak_list.h"
-#include "spectrum/spectrum.h"
+#include "model/peak_list.h"
+#include "model/spectrum.h"
 
 namespace fit {
 
@@ -27,33 +28,51 @@ constexpr int region_peak_limit = 15;     // peaks that enter one fit
 constexpr double search_peak_sigma = 0.5; // position uncertainty of a peak the search found, channels
 constexpr double min_region_fwhm = 2.0;   // smallest FWHM estimate, channels
 
+// What a request fits, from the check boxes of the REGION TO FIT dialog.
+enum class RegionMode {
+  single,     // the region IL..IR
+  automatic,  // Auto: region after region up to the last channel
+  roi,        // ROI: the regions of interest, from the first not left of IL (Advance: the next)
+  roi_all,    // ROI with Auto: every region of interest from there on
+  integrate,  // Peak Integration of IL..IR instead of a fit
+};
+
+// The mode the dialog's check boxes select (Peak Integration before ROI before Auto).
+RegionMode region_mode(bool auto_box, bool roi_box, bool integrate_box);
+constexpr bool uses_rois(RegionMode m) { return m == RegionMode::roi || m == RegionMode::roi_all; }
+constexpr bool runs_on(RegionMode m) { return m == RegionMode::automatic || m == RegionMode::roi_all; }
+
 // Options of a request, as the REGION TO FIT dialog gives them.
 struct RegionOptions {
-  int tries = 1;           // Try: fit attempts at most (a merge may add one)
-  bool auto_mode = false;  // Auto: region after region up to the last channel
-  bool fix = false;        // Fix: the region keeps its boundaries (at most 201 channels)
-  bool roi = false;        // ROI: fit the regions of interest of the spectrum
-  bool integrate = false;  // Peak Integration instead of a fit
+  int tries = 1;                       // Try: fit attempts at most (a merge may add one)
+  RegionMode mode = RegionMode::single;
+  bool fix = false;                    // Fix: the region keeps its boundaries (at most 201 channels)
+};
+
+// How the fit of one stored region went.
+struct FitSummary {
+  int attempts = 0;                          // attempts made, the undone one included
+  MinimiseExit exit = MinimiseExit::converged;  // the minimiser's exit in the kept attempt
+  double cpu_seconds = 0.0;                  // processor time of the region, both halves
 };
 
 // One stored region: the block as written and where it went.
 struct StoredRegion {
   RegionBlock block;
+  FitSummary summary;
   std::int32_t offset = no_link;
   bool paired = false;  // dual option: the second half follows
   RegionBlock second;
   std::int32_t second_offset = no_link;
-  MinimiseExit exit = MinimiseExit::converged;         // minimiser exit of the kept attempt
-  MinimiseExit second_exit = MinimiseExit::converged;  // the same for the second half
 };
 
 // The program state a fit works on, and the hooks of the interactive program.
 struct FitEnvironment {
-  const spectrum::Spectrum& spectrum;
+  const model::Spectrum& spectrum;
   const FitSettings& settings;
-  const WidthCalibration& width;
-  EnergyCalibration& energy;  // updated after each stored fit in the "Fitted position" mode
-  qa::PeakList& peaks;
+  const model::WidthCalibration& width;
+  model::EnergyCalibration& energy;  // updated after each stored fit in the "Fitted position" mode
+  model::PeakList& peaks;
   LogBook& log;
   bool weightline = false;  // positions are centroids of the skewed shape; noughts scaled per region
   ProgressCallback progress = {};               // before every minimiser iteration
@@ -87,7 +106,8 @@ struct DriverState {
   int roi_index = -1;           // index in the ROI table of the ROI being fitted
 
   int regions_stored = 0;       // regions stored since the state was made
-  std::string last_message;     // the last message the driver gave, "" for none
+  FitOutcome last_outcome = FitOutcome::nothing_to_advance;  // of the last step
+  std::string last_message;     // its message text, "" for none (set with the outcome)
   // Last channel of a region whose peaks all fitted to nothing (nothing stored);
   // Auto goes on to the right of it. -1 when the last fit was not such a region.
   int empty_region_end = -1;
@@ -97,27 +117,28 @@ struct DriverState {
 // or fits IL..IR (with Auto, IL to the last channel and then every next region
 // until a fit fails or a stop is requested). `fwhm` is the FWHM estimate at IL
 // (0 takes it from the width calibration).
-void fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
-                        const RegionOptions& options);
+// Returns the outcome of its last step (with Auto, the one that ended the run).
+FitOutcome fit_region_command(FitEnvironment& env, DriverState& state, int il, int ir, double fwhm,
+                              const RegionOptions& options);
 
 // Fits the state's region and stores it (the pair of halves with the dual
-// option). Returns true when a region was stored.
-bool fit_and_store_region(FitEnvironment& env, DriverState& state);
+// option).
+FitOutcome fit_and_store_region(FitEnvironment& env, DriverState& state);
 
 // The "Advance" command: the next region to the right of the last stored one
-// (the next ROI in a ROI run). Returns true when a region was stored.
-bool advance_region(FitEnvironment& env, DriverState& state);
+// (the next ROI in a ROI run).
+FitOutcome advance_region(FitEnvironment& env, DriverState& state);
 
 // Fits the first ROI whose end is not left of IL - 1, then the rest of it again
-// and again until a fit fails. Returns true when a region of it was stored.
-bool fit_roi_list(FitEnvironment& env, DriverState& state);
+// and again until a fit fails. `stored` when a region of it was stored.
+FitOutcome fit_roi_list(FitEnvironment& env, DriverState& state);
 
 // Peak Integration of IL..IR (no model fit), stored as a region with one peak
-// (both halves with the dual option). Returns true when it was stored.
-bool integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir);
+// (both halves with the dual option).
+FitOutcome integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir);
 
 // FWHM estimate at a channel: the width calibration, at least 2 channels.
-double region_fwhm(const WidthCalibration& width, double channel);
+double region_fwhm(const model::WidthCalibration& width, double channel);
 // Window width: the integer nearest to FWHM + 0.5 (halves away from zero).
 int window_width(double fwhm);
 

@@ -21,7 +21,7 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 }  // namespace
 
 SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSettings& settings,
-                                  WidthCalibration& width, EnergyCalibration& energy) {
+                                  model::WidthCalibration& width, model::EnergyCalibration& energy) {
   SettingFileRead read;
   std::rewind(f);
   Section section = Section::none;
@@ -75,8 +75,8 @@ SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSet
   return read;
 }
 
-bool load_setting_file(const std::string& path, FitSettings& settings, WidthCalibration& width,
-                       EnergyCalibration& energy, SettingFileRead* read) {
+bool load_setting_file(const std::string& path, FitSettings& settings, model::WidthCalibration& width,
+                       model::EnergyCalibration& energy, SettingFileRead* read) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   SettingFileRead r = read_fit_settings(f, platform::file_name_of(path), settings, width, energy);
@@ -85,7 +85,7 @@ bool load_setting_file(const std::string& path, FitSettings& settings, WidthCali
   return true;
 }
 
-std::string setting_file_text(const FitSettings& s, const WidthCalibration& w, const EnergyCalibration& e) {
+std::string setting_file_text(const FitSettings& s, const model::WidthCalibration& w, const model::EnergyCalibration& e) {
   std::string text = ";Comment:\n\n[SETTING CALIBRATION]\n";
   char line[256];
   auto add = [&](const char* format, double a, double b) {
@@ -107,8 +107,8 @@ std::string setting_file_text(const FitSettings& s, const WidthCalibration& w, c
   return text;
 }
 
-bool save_setting_file(const std::string& path, const FitSettings& settings, const WidthCalibration& width,
-                       const EnergyCalibration& energy) {
+bool save_setting_file(const std::string& path, const FitSettings& settings, const model::WidthCalibration& width,
+                       const model::EnergyCalibration& energy) {
   const std::string temporary = path + ".tmp";
   auto out = platform::open_output_stream(temporary, "wt");
   if (!out) return false;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 
 namespace fit {
@@ -24,20 +24,20 @@ struct SettingFileRead {
 // after every experts key. A "fwhm" key makes `label` the width calibration's
 // source label, an "energy" key the energy calibration's.
 SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSettings& settings,
-                                  WidthCalibration& width, EnergyCalibration& energy);
+                                  model::WidthCalibration& width, model::EnergyCalibration& energy);
 
 // Opens `path` and reads it as above, labelled with its file name. Returns false,
 // changing nothing, when the file cannot be opened.
-bool load_setting_file(const std::string& path, FitSettings& settings, WidthCalibration& width,
-                       EnergyCalibration& energy, SettingFileRead* read = nullptr);
+bool load_setting_file(const std::string& path, FitSettings& settings, model::WidthCalibration& width,
+                       model::EnergyCalibration& energy, SettingFileRead* read = nullptr);
 
 // The text that "Save *.set" writes (LF line ends; the file gets CR LF).
-std::string setting_file_text(const FitSettings& settings, const WidthCalibration& width,
-                              const EnergyCalibration& energy);
+std::string setting_file_text(const FitSettings& settings, const model::WidthCalibration& width,
+                              const model::EnergyCalibration& energy);
 
 // Writes the setting file through a temporary file renamed into place, so a
 // failed write never leaves half a file. Returns false on any I/O error.
-bool save_setting_file(const std::string& path, const FitSettings& settings, const WidthCalibration& width,
-                       const EnergyCalibration& energy);
+bool save_setting_file(const std::string& path, const FitSettings& settings, const model::WidthCalibration& width,
+                       const model::EnergyCalibration& energy);
 
 }  // namespace fit

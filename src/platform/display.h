@@ -34,6 +34,9 @@ class Display {
   virtual void beep(int frequency_hz, int duration_ms) = 0;
   // Milliseconds since an arbitrary start.
   virtual std::uint32_t ticks_ms() = 0;
+  // Waits `ms` milliseconds with the frame shown. A real screen sleeps; a
+  // backend with a virtual clock may return at once.
+  virtual void pause(int ms);
 };
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/byte_order.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/file_bytes.h"
 
 namespace qa {
@@ -97,11 +97,11 @@ void cut_comment(std::string& line) {
 
 class Loader {
  public:
-  Loader(PeakList& list, fit::EnergyCalibration& energy, LoadMode mode, const LoadOptions& options)
+  Loader(model::PeakList& list, model::EnergyCalibration& energy, LoadMode mode, const LoadOptions& options)
       : list_(list), energy_(energy), mode_(mode), options_(options) {}
 
   void load(const std::vector<std::uint8_t>& bytes, PeakFileKind kind) {
-    list_.measurement = MeasurementData{};
+    list_.measurement = model::MeasurementData{};
     result_.opened = true;
     switch (kind) {
       case PeakFileKind::pkl: {
@@ -125,7 +125,7 @@ class Loader {
       char text[512];
       std::snprintf(text, sizeof text, "%d error%s occured during peaklist reading.\nLast error: line #%d; message:\n'%s'",
                     result_.errors, result_.errors >= 2 ? "s" : "", last_error_line_, last_error_.c_str());
-      shell::report_message(shell::message_warning, text);
+      platform::report_message(platform::message_warning, text);
     }
   }
 
@@ -140,7 +140,7 @@ class Loader {
     last_error_ = text;
   }
 
-  void add(PeakEntry e) {
+  void add(model::PeakEntry e) {
     // A damaged binary table can hold any bit pattern.
     if (!std::isfinite(e.position) || !std::isfinite(e.sigma) || !std::isfinite(e.area) || !std::isfinite(e.area_sigma))
       return;
@@ -163,7 +163,7 @@ class Loader {
       variance = energy_.nonlinearity->variance(x);
       x -= energy_.nonlinearity->correction(x);
     }
-    PeakEntry entry;
+    model::PeakEntry entry;
     entry.position = static_cast<float>(x);
     const double uc = u / energy_.gain;
     entry.sigma = static_cast<float>(std::sqrt(uc * uc + variance));
@@ -172,7 +172,7 @@ class Loader {
   }
 
   void add_value(double position, double sigma, double area = 0.0, double area_sigma = 0.0) {
-    PeakEntry entry;
+    model::PeakEntry entry;
     entry.position = static_cast<float>(position);
     entry.sigma = static_cast<float>(sigma);
     entry.area = static_cast<float>(area);
@@ -187,12 +187,12 @@ class Loader {
     energy_.c2 = c2;
     energy_.e2 = e2;
     energy_.sigma_c1 = energy_.sigma_e1 = energy_.sigma_c2 = energy_.sigma_e2 = 0.0;
-    fit::set_energy_points(energy_);
+    model::set_energy_points(energy_);
   }
 
   // Measurement lines above the column header of PKL and SHO files.
   void header_line(const std::string& line, int number, bool report) {
-    MeasurementData& m = list_.measurement;
+    model::MeasurementData& m = list_.measurement;
     if (starts_with(line, "Acquisition Date :")) {
       int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
       const int n = std::sscanf(line.c_str() + 18, "%d-%d-%d %d:%d:%d", &month, &day, &year, &hour, &minute, &second);
@@ -242,7 +242,7 @@ class Loader {
     const std::string tag = line.size() >= 45 ? line.substr(40, 5) : std::string();
     const bool carries_energy = tag == "E-UNC" || tag == "E-ERR";
     if (is_energy_reading(mode_) && !carries_energy) {
-      shell::report_message(shell::message_warning, no_energy_data);
+      platform::report_message(platform::message_warning, no_energy_data);
       return;
     }
     const auto data_start = lines.mark();
@@ -278,7 +278,7 @@ class Loader {
       if (good >= 2) slope = (e2 - e1) / (c2 - c1);
       if (mode_ == LoadMode::nonlinearity) {
         if (good < 2 || slope == 0.0) {
-          shell::report_message(shell::message_warning, no_energy_data);
+          platform::report_message(platform::message_warning, no_energy_data);
           return;
         }
         set_line(c1, e1, c2, e2);
@@ -367,7 +367,7 @@ class Loader {
         last_good_line = lines.number();
       }
       if (good < 2 || e2 == 0.0 || e2 == e1) {
-        shell::report_message(shell::message_warning, no_energy_data);
+        platform::report_message(platform::message_warning, no_energy_data);
         return;
       }
       if (p1 == p2) {
@@ -414,7 +414,7 @@ class Loader {
     if (mode_ == LoadMode::nonlinearity) {
       const double c1 = f(780, 0), c2 = f(780, n - 1), e1 = f(2780, 0), e2 = f(2780, n - 1);
       if (n < 2 || e1 == e2) {
-        shell::report_message(shell::message_warning, no_energy_data);
+        platform::report_message(platform::message_warning, no_energy_data);
         return;
       }
       if (c1 == c2) {
@@ -449,8 +449,8 @@ class Loader {
     }
   }
 
-  PeakList& list_;
-  fit::EnergyCalibration& energy_;
+  model::PeakList& list_;
+  model::EnergyCalibration& energy_;
   LoadMode mode_;
   LoadOptions options_;
   LoadResult result_;
@@ -474,23 +474,23 @@ const std::array<const char*, peak_file_kind_count>& peak_file_type_texts() {
 bool is_energy_reading(LoadMode mode) { return mode != LoadMode::positions; }
 
 LoadResult load_peak_list_bytes(const std::vector<std::uint8_t>& bytes, PeakFileKind kind, LoadMode mode,
-                                PeakList& list, fit::EnergyCalibration& energy, const LoadOptions& options) {
+                                model::PeakList& list, model::EnergyCalibration& energy, const LoadOptions& options) {
   Loader loader(list, energy, mode, options);
   loader.load(bytes, kind);
   return loader.result();
 }
 
-LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, PeakList& list,
-                          fit::EnergyCalibration& energy, const LoadOptions& options) {
+LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, model::PeakList& list,
+                          model::EnergyCalibration& energy, const LoadOptions& options) {
   std::vector<std::uint8_t> bytes;
   if (spectrum::read_file_bytes(path, bytes, max_peak_file_size) != spectrum::FileReadStatus::read) {
-    list.measurement = MeasurementData{};
+    list.measurement = model::MeasurementData{};
     return LoadResult{};
   }
   return load_peak_list_bytes(bytes, kind, mode, list, energy, options);
 }
 
-SelectStatus select_and_load_positions(const PeakFileChooser& choose, PeakList& list, fit::EnergyCalibration& energy,
+SelectStatus select_and_load_positions(const PeakFileChooser& choose, model::PeakList& list, model::EnergyCalibration& energy,
                                        const LoadOptions& options) {
   PeakFileRequest request;
   request.title = "SELECT PEAK POSITION FILE";
@@ -502,10 +502,10 @@ SelectStatus select_and_load_positions(const PeakFileChooser& choose, PeakList& 
 }
 
 SelectStatus select_and_load_energies(const PeakFileChooser& choose, const std::string& title, ModuleTag tag,
-                                      int kinds, PeakList& list, fit::EnergyCalibration& energy,
+                                      int kinds, model::PeakList& list, model::EnergyCalibration& energy,
                                       const LoadOptions& options) {
-  if (tag == ModuleTag::none && !fit::has_energy(energy)) {
-    shell::report_message(shell::message_error, "No energy calibration!");
+  if (tag == ModuleTag::none && !model::has_energy(energy)) {
+    platform::report_message(platform::message_error, "No energy calibration!");
     return SelectStatus::no_calibration;
   }
   const int offered = std::clamp(kinds, 1, tag == ModuleTag::none ? 4 : 3);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "qa/peak_list.h"
+#include "model/calibration.h"
+#include "model/peak_list.h"
 
 namespace qa {
 
@@ -51,12 +51,12 @@ struct LoadResult {
 // Loads the file at `path`. Nonlinearity-mode loads, and SHO loads in resolution
 // mode, replace `energy` by the list's two-point line. Shows "No energy data!"
 // when a list without energies is read for energies, and the error summary.
-LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, PeakList& list,
-                          fit::EnergyCalibration& energy, const LoadOptions& options = {});
+LoadResult load_peak_list(const std::string& path, PeakFileKind kind, LoadMode mode, model::PeakList& list,
+                          model::EnergyCalibration& energy, const LoadOptions& options = {});
 
 // The same over the bytes of a file.
 LoadResult load_peak_list_bytes(const std::vector<std::uint8_t>& bytes, PeakFileKind kind, LoadMode mode,
-                                PeakList& list, fit::EnergyCalibration& energy, const LoadOptions& options = {});
+                                model::PeakList& list, model::EnergyCalibration& energy, const LoadOptions& options = {});
 
 // --- choosing the file -----------------------------------------------------
 
@@ -87,14 +87,14 @@ enum class SelectStatus {
 };
 
 // "SELECT PEAK POSITION FILE", all four kinds, positions mode.
-SelectStatus select_and_load_positions(const PeakFileChooser& choose, PeakList& list, fit::EnergyCalibration& energy,
+SelectStatus select_and_load_positions(const PeakFileChooser& choose, model::PeakList& list, model::EnergyCalibration& energy,
                                        const LoadOptions& options = {});
 
 // An energy load: without a module tag it first needs an energy calibration
 // ("No energy calibration!"); the dialog offers the first min(kinds, 4) kinds,
 // min(kinds, 3) with a tag. An empty title is "SELECT PEAK ENERGY FILE".
 SelectStatus select_and_load_energies(const PeakFileChooser& choose, const std::string& title, ModuleTag tag,
-                                      int kinds, PeakList& list, fit::EnergyCalibration& energy,
+                                      int kinds, model::PeakList& list, model::EnergyCalibration& energy,
                                       const LoadOptions& options = {});
 
 }  // namespace qa

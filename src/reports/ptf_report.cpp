@@ -80,7 +80,7 @@ ReportStatus format_peak_table(ReportInputs& in, std::vector<std::uint8_t>& out,
     const ReportedPeak& rp = *chosen[static_cast<std::size_t>(i)];
     const fit::PeakResult& p = *rp.peak;
     const double position = uncorrected ? p.position - half : p.position;
-    const fit::EnergyValue e = energy_at(in, p.position, p.sigma_position);
+    const model::EnergyValue e = energy_at(in, p.position, p.sigma_position);
     const double percent = percents[static_cast<std::size_t>(i)];
     put(b, positions_at, i, position);
     put(b, position_sigmas_at, i, p.sigma_position);

@@ -10,7 +10,7 @@ ReportStatus ReportPeaks::collect(ReportInputs& in) {
   blocks_.clear();
   peaks_.clear();
   if (!in.log.is_open() || in.log.regions().empty()) return ReportStatus::nothing_to_report;
-  for (const qa::PeakEntry& e : in.peaks.entries()) {
+  for (const model::PeakEntry& e : in.peaks.entries()) {
     if (e.is_preset() || in.log.find_region(e.log_offset) < 0) continue;
     auto it = blocks_.find(e.log_offset);
     if (it == blocks_.end()) {
@@ -31,7 +31,7 @@ ReportStatus ReportPeaks::collect(ReportInputs& in) {
   return peaks_.empty() ? ReportStatus::nothing_to_report : ReportStatus::written;
 }
 
-bool has_calibration(const ReportInputs& in) { return fit::has_energy(in.energy); }
+bool has_calibration(const ReportInputs& in) { return model::has_energy(in.energy); }
 
 bool intensities_on(const ReportInputs& in) { return has_calibration(in) && in.efficiency.is_on(); }
 
@@ -40,8 +40,8 @@ double position_in_half(const ReportInputs& in, double position) {
   return position;
 }
 
-fit::EnergyValue energy_at(const ReportInputs& in, double position, double sigma) {
-  return fit::energy_of(in.energy, position_in_half(in, position), sigma);
+model::EnergyValue energy_at(const ReportInputs& in, double position, double sigma) {
+  return model::energy_of(in.energy, position_in_half(in, position), sigma);
 }
 
 double fit_quality(const fit::FitRegion& r) { return r.chi2_limit > 0.0 ? r.chi2r / r.chi2_limit : 0.0; }
@@ -75,7 +75,7 @@ std::string ctime_text(std::time_t t) {
                 tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
 }
 
-bool acquisition_start(const spectrum::Spectrum& s, std::tm& out) {
+bool acquisition_start(const model::Spectrum& s, std::tm& out) {
   out = std::tm{};
   const std::time_t start = s.header.start_time();
   if (start == 0) return false;

@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "fit/fit_records.h"
+#include "model/calibration.h"
+#include "fit/log_records.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "qa/efficiency_correction.h"
-#include "qa/peak_list.h"
-#include "spectrum/spectrum.h"
+#include "model/peak_list.h"
+#include "model/spectrum.h"
 
 namespace reports {
 
 struct ReportInputs {
-  const spectrum::Spectrum& spectrum;
+  const model::Spectrum& spectrum;
   fit::LogBook& log;
-  const qa::PeakList& peaks;
-  const fit::EnergyCalibration& energy;
+  const model::PeakList& peaks;
+  const model::EnergyCalibration& energy;
   const fit::FitSettings& settings;
   const qa::EfficiencyCorrection& efficiency;
   std::string nonlinearity_name;  // bare name of the *.lin file while that correction is on
@@ -42,7 +42,7 @@ enum class [[nodiscard]] ReportStatus {
 
 // One reported peak: its PeakList entry, its region and its own record.
 struct ReportedPeak {
-  qa::PeakEntry entry;
+  model::PeakEntry entry;
   const fit::RegionBlock* block = nullptr;
   const fit::PeakResult* peak = nullptr;
 };
@@ -67,7 +67,7 @@ bool intensities_on(const ReportInputs& in);
 // reduced by the half length).
 double position_in_half(const ReportInputs& in, double position);
 // Energy of a stored position, after the dual-half reduction.
-fit::EnergyValue energy_at(const ReportInputs& in, double position, double sigma);
+model::EnergyValue energy_at(const ReportInputs& in, double position, double sigma);
 // Fit quality of a region: chi2r over its chi-square limit (0 without a limit).
 double fit_quality(const fit::FitRegion& r);
 
@@ -85,7 +85,7 @@ std::string ctime_text(std::time_t t);
 
 // Acquisition start of the spectrum header broken down in local time; false when
 // the header records none.
-bool acquisition_start(const spectrum::Spectrum& s, std::tm& out);
+bool acquisition_start(const model::Spectrum& s, std::tm& out);
 
 // printf into a std::string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

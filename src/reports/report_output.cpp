@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/file_bytes.h"
 #include "spectrum/write_sampo.h"
 
@@ -21,7 +21,7 @@ const char* const temporary_file_error = "Sorry, I/O error on temporary file!";
 ReportStatus prepare(TextReport kind, ReportInputs& in, std::string& text) {
   const ReportStatus s = format_text_report(kind, in, text);
   if (s == ReportStatus::io_error)
-    shell::report_message(shell::message_error, fit::log_status_message(fit::LogStatus::io_error, in.log.path()));
+    platform::report_message(platform::message_error, fit::log_status_message(fit::LogStatus::io_error, in.log.path()));
   return s;
 }
 
@@ -47,7 +47,7 @@ ReportStatus write_report_file(TextReport kind, ReportInputs& in, const std::str
   const ReportStatus s = prepare(kind, in, text);
   if (s != ReportStatus::written) return s;
   if (!write_text_file(path, text)) {
-    shell::report_message(shell::message_error, report_file_error);
+    platform::report_message(platform::message_error, report_file_error);
     return ReportStatus::io_error;
   }
   return ReportStatus::written;
@@ -59,12 +59,12 @@ ReportStatus print_report(TextReport kind, ReportInputs& in, int port) {
   if (s != ReportStatus::written) return s;
   std::unique_ptr<platform::OutputStream> printer = platform::open_output_stream(format("LPT%d", port), "wt");
   if (!printer) {
-    shell::report_message(shell::message_error, "Sorry, I/O error in printing process!");
+    platform::report_message(platform::message_error, "Sorry, I/O error in printing process!");
     return ReportStatus::io_error;
   }
   const bool sent = printer->write(text + "\f") > 0;
   if (!printer->close() || !sent) {
-    shell::report_message(shell::message_error, format("Sorry, I/O error printing report on LPT%d!", port));
+    platform::report_message(platform::message_error, format("Sorry, I/O error printing report on LPT%d!", port));
     return ReportStatus::io_error;
   }
   return ReportStatus::written;
@@ -82,7 +82,7 @@ ReportStatus write_screen_report(TextReport kind, ReportInputs& in, const std::s
       std::error_code ec;
       std::filesystem::remove(*name, ec);
     }
-    shell::report_message(shell::message_error, temporary_file_error);
+    platform::report_message(platform::message_error, temporary_file_error);
     return ReportStatus::io_error;
   }
   temp_path = *name;
@@ -94,15 +94,15 @@ ReportStatus write_sampo_report(ReportInputs& in, const std::string& path) {
   PtfResult result;
   const ReportStatus s = format_peak_table(in, table, &result);
   if (s == ReportStatus::io_error)
-    shell::report_message(shell::message_error, fit::log_status_message(fit::LogStatus::io_error, in.log.path()));
+    platform::report_message(platform::message_error, fit::log_status_message(fit::LogStatus::io_error, in.log.path()));
   if (s != ReportStatus::written) return s;
   const std::string spe = platform::replace_extension(path, ".spe");
   if (!spectrum::write_file_atomically(path, table) || !spectrum::write_sampo_file(spe, in.spectrum, in.spectrum.header)) {
-    shell::report_message(shell::message_error, report_file_error);
+    platform::report_message(platform::message_error, report_file_error);
     return ReportStatus::io_error;
   }
   if (result.truncated)
-    shell::report_message(shell::message_warning,
+    platform::report_message(platform::message_warning,
                           format("Only the first %d peaks are written to the peak table!", ptf_capacity));
   return ReportStatus::written;
 }

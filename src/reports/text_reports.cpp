@@ -66,7 +66,7 @@ ReportStatus format_peak_list(ReportInputs& in, std::string& out) {
     s += " E-UNC    keV    UNC      COUNTS    %UNC\n\n";
   for_each_line(in, peaks, s, [&](const ReportedPeak& rp, int number) {
     const fit::PeakResult& p = *rp.peak;
-    const fit::EnergyValue e = energy_at(in, p.position, p.sigma_position);
+    const model::EnergyValue e = energy_at(in, p.position, p.sigma_position);
     const double energy = calibrated ? e.energy : p.position;
     const double energy_sigma = calibrated ? e.sigma : p.sigma_position;
     const double scale = calibrated ? in.energy.gain : 1.0;  // FWHM in keV when calibrated
@@ -92,7 +92,7 @@ ReportStatus format_short_list(ReportInputs& in, std::string& out) {
   s += intensities ? "---INTENSITY-----SIGMA--WIDTH--SIGMA--C/L%\n" : "--------AREA-----SIGMA--WIDTH--SIGMA--C/L%\n";
   for_each_line(in, peaks, s, [&](const ReportedPeak& rp, int) {
     const fit::PeakResult& p = *rp.peak;
-    const fit::EnergyValue e = energy_at(in, p.position, p.sigma_position);
+    const model::EnergyValue e = energy_at(in, p.position, p.sigma_position);
     std::string line = calibrated ? format("%9.3f%8.3f", e.energy, e.sigma) : std::string(17, ' ');
     line += format("%12.3f%8.3f", p.position, p.sigma_position);
     if (intensities) {
@@ -177,7 +177,7 @@ ReportStatus format_csv_report(ReportInputs& in, std::string& out) {
   for (const ReportedPeak& rp : peaks.peaks()) {
     const fit::PeakResult& p = *rp.peak;
     const fit::FitRegion& r = rp.block->region;
-    const fit::EnergyValue e = energy_at(in, p.position, p.sigma_position);
+    const model::EnergyValue e = energy_at(in, p.position, p.sigma_position);
     s += format("%9.3f,%7.3f,%10.3f,%7.3f,", calibrated ? e.energy : p.position,
                 calibrated ? e.sigma : p.sigma_position, p.position, p.sigma_position);
     s += format("%6.1f,%7.1f,%10.0f,%7.0f,%7.3f,%7.3f,", r.chi2r, r.chi2_limit, p.amplitude, p.sigma_amplitude,

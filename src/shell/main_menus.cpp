@@ -84,7 +84,7 @@ void reset_main_menus() {
   pulldowns = ui::flatten_pulldowns(initial_pulldowns);
 }
 
-void adjust_main_menus(const Configuration& config) {
+void adjust_main_menus(const config::Configuration& config) {
   MenuItem* options = ui::pulldown_items(set, pulldown_options);
   ui::set_entry_action(options[0], open_pulldown_action, pulldown_quality);
   ui::set_entry_action(options[2], open_pulldown_action, pulldown_dual);
@@ -98,7 +98,7 @@ void enable_write_menu() {
 void exit_command(int) { request_exit(); }
 
 void dual_mode_command(int mode) {
-  const bool changed = spectrum::set_dual_mode(program().spectrum, mode);
+  const bool changed = model::set_dual_mode(program().spectrum, mode);
   spectrum_area().dual_mode_changed(changed);
 }
 

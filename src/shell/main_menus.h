@@ -3,7 +3,7 @@
 // yet run the disabled action; the commands are wired with ui::set_entry_action.
 #pragma once
 
-#include "shell/configuration.h"
+#include "config/configuration.h"
 #include "ui/menu_set.h"
 
 namespace shell {
@@ -32,7 +32,7 @@ void reset_main_menus();
 
 // The start-up adjustments: Qual.Assurance and Dual LFC open their pull-downs,
 // and the dual option's Off entry is enabled when the dual option is on.
-void adjust_main_menus(const Configuration& config);
+void adjust_main_menus(const config::Configuration& config);
 
 // Reading a spectrum enables File/Write (it then opens the Write pull-down).
 void enable_write_menu();

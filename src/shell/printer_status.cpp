@@ -1,7 +1,7 @@
 #include "shell/printer_status.h"
 
 #include "platform/files.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace shell {
 
@@ -17,8 +17,8 @@ const char* printer_status_text(int status) {
 }
 
 int printer_status_callback(int, int status) {
-  report_message(message_retry, printer_status_text(status), message_help_topic);
-  return retry_answer();
+  platform::report_message(platform::message_retry, printer_status_text(status), platform::message_help_topic);
+  return platform::retry_answer();
 }
 
 void install_printer_status_callback() { platform::set_printer_error_hook(printer_status_callback); }

@@ -22,7 +22,7 @@ namespace shell {
 
 namespace {
 SpectrumLoader& loader() {
-  static SpectrumLoader l = load_spectrum;
+  static SpectrumLoader l = load_startup_spectrum;
   return l;
 }
 }  // namespace
@@ -30,7 +30,7 @@ SpectrumLoader& loader() {
 void set_spectrum_loader(SpectrumLoader l) { loader() = std::move(l); }
 bool has_spectrum_loader() { return static_cast<bool>(loader()); }
 
-void load_spectrum(int type, const std::string& path) {
+void load_startup_spectrum(int type, const std::string& path) {
   ProgramState& p = program();
   p.spectrum.path = path;
   spectrum::ReadOptions options;
@@ -46,14 +46,14 @@ void load_spectrum(int type, const std::string& path) {
   spectrum_area().spectrum_read();
 }
 
-void start_graphics_session(const MessageHandler& messages) {
+void start_graphics_session(const platform::MessageHandler& messages) {
   ProgramState& p = program();
   ShellState& s = shell_state();
   platform::Display* display = platform::attached_display();
   platform::screen().reset();
   if (display) display->set_palette(platform::standard_palette());
   s.graphics_up = true;
-  if (messages) set_message_handler(messages);
+  if (messages) platform::set_message_handler(messages);
 
   // Mouse and menu bar.
   s.mouse_buttons = platform::mouse_button_count();
@@ -65,7 +65,7 @@ void start_graphics_session(const MessageHandler& messages) {
   ui::set_screen_dump([] { dump_screen(program().startup.temp_directory, bmp_palette(program().config)); });
 
   install_printer_status_callback();
-  p.config_read = read_configuration(p.startup.startup_directory, p.startup.program_directory, p.config, p.fit);
+  p.config_read = config::read_configuration(p.startup.startup_directory, p.startup.program_directory, p.config, p.fit);
   adjust_main_menus(p.config);
 
   // The empty screen; the expanded view waits for the first event.
@@ -78,9 +78,9 @@ void start_graphics_session(const MessageHandler& messages) {
 
   // Messages kept until the start screen is up.
   if (!p.config_read.deferred_message.empty())
-    report_message(message_warning, p.config_read.deferred_message, message_help_topic);
+    platform::report_message(platform::message_warning, p.config_read.deferred_message, platform::message_help_topic);
   for (const std::string& text : command_line_messages(p.startup.request))
-    report_message(message_warning, text, message_help_topic);
+    platform::report_message(platform::message_warning, text, platform::message_help_topic);
 
   // The spectrum named on the command line (also with an illegal name: the
   // reader then finds no file and loads nothing).
@@ -115,7 +115,7 @@ int shut_down() {
 }
 
 int run_interactive(const std::vector<std::string>& args, const char* argv0, const DisplayFactory& create_display,
-                    const MessageHandler& messages) {
+                    const platform::MessageHandler& messages) {
   ProgramState& p = program();
   if (!run_startup_before_graphics(args, argv0, p.startup, p.spectrum)) return abort_startup();
   ui::reset_menus(&main_menu_set());
@@ -135,7 +135,7 @@ int run_interactive(const std::vector<std::string>& args, const char* argv0, con
   platform::attach_display(display.get());
   start_graphics_session(messages);
   run_main_loop();
-  set_message_handler(nullptr);  // graphics is down: messages go to the console again
+  platform::set_message_handler(nullptr);  // graphics is down: messages go to the console again
   const int status = shut_down();
   platform::attach_display(nullptr);
   return status;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace shell {
 
@@ -19,7 +19,7 @@ namespace shell {
 using DisplayFactory = std::function<std::unique_ptr<platform::Display>(std::string& error)>;
 
 // Reads the spectrum named on the command line with the reader of its type.
-// load_spectrum is installed from the start; a test may install its own or none.
+// load_startup_spectrum is installed from the start; a test may install its own or none.
 using SpectrumLoader = std::function<void(int type, const std::string& path)>;
 void set_spectrum_loader(SpectrumLoader loader);
 bool has_spectrum_loader();
@@ -27,18 +27,18 @@ bool has_spectrum_loader();
 // Reads `path` with the reader of `type` into the program's spectrum (the file's
 // calibrations go to the program's fit state), enables File/Write whether or not
 // the file could be read, and lets the spectrum area redraw.
-void load_spectrum(int type, const std::string& path);
+void load_startup_spectrum(int type, const std::string& path);
 
 // The whole run; returns the exit status: 0 after Exit, 1 when the display
 // cannot be created ("Sorry, Korvalin-PC cannot execute." on the console),
 // -1 after a start-up abort. `messages` shows messages once graphics is up.
 int run_interactive(const std::vector<std::string>& args, const char* argv0, const DisplayFactory& create_display,
-                    const MessageHandler& messages);
+                    const platform::MessageHandler& messages);
 
 // The steps once the display is attached: mouse and menu bar, printer hook,
 // configuration and fit settings, menu adjustments, the empty screen and the
 // start screen, the deferred messages and the command-line spectrum.
-void start_graphics_session(const MessageHandler& messages);
+void start_graphics_session(const platform::MessageHandler& messages);
 
 // Runs main_loop_step until the exit request is set.
 void run_main_loop();

@@ -3,17 +3,17 @@
 // Core functions take these as parameters; the interactive commands reach them here.
 #pragma once
 
-#include "shell/configuration.h"
+#include "config/configuration.h"
 #include "shell/startup.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace shell {
 
 struct ProgramState {
-  spectrum::Spectrum spectrum;
-  Configuration config;
-  FitState fit;
-  ConfigurationRead config_read;
+  model::Spectrum spectrum;
+  config::Configuration config;
+  fit::FitState fit;
+  config::ConfigurationRead config_read;
   StartupState startup;
 };
 

@@ -6,11 +6,11 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace shell {
 
-platform::Palette bmp_palette(const Configuration& config) {
+platform::Palette bmp_palette(const config::Configuration& config) {
   platform::Palette p{};
   for (std::size_t i = 0; i < 16; ++i) p[i] = {config.palette[i].red, config.palette[i].green, config.palette[i].blue};
   return p;
@@ -37,7 +37,7 @@ std::string dump_screen(const std::string& temp_dir, const platform::Palette& fi
   std::FILE* file = name ? std::fopen(name->c_str(), "wb") : nullptr;
   if (!file) {
     if (name) std::remove(name->c_str());
-    report_message(message_warning, "Temporary file error during screen dump!", message_help_topic);
+    platform::report_message(platform::message_warning, "Temporary file error during screen dump!", platform::message_help_topic);
     return "";
   }
   platform::Display* display = platform::attached_display();
@@ -50,13 +50,13 @@ std::string dump_screen(const std::string& temp_dir, const platform::Palette& fi
   if (display) display->set_palette(platform::standard_palette());
   if (!ok) {
     std::remove(name->c_str());
-    report_message(message_error, "Error during screen dump!", message_help_topic);
+    platform::report_message(platform::message_error, "Error during screen dump!", platform::message_help_topic);
     return "";
   }
   const std::string file_name = platform::file_name_of(*name);
   const std::string base = file_name.substr(0, file_name.size() - 4);
-  report_message(message_information, "Screen saved to " + base + ".BMP.\n(Directory: '" + temp_dir + "')",
-                 message_help_topic);
+  platform::report_message(platform::message_information, "Screen saved to " + base + ".BMP.\n(Directory: '" + temp_dir + "')",
+                 platform::message_help_topic);
   return *name;
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/colours.h"
-#include "shell/configuration.h"
+#include "config/configuration.h"
 
 namespace shell {
 
 // The configuration's [bmp colors] palette as RGB colours.
-platform::Palette bmp_palette(const Configuration& config);
+platform::Palette bmp_palette(const config::Configuration& config);
 
 // Writes the screen (0, 0)-(639, 479) to the next free tmpNNNNN.BMP of
 // `temp_dir` and reports the outcome: a warning when no file could be made, an

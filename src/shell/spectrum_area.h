@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "shell/configuration.h"
-#include "spectrum/spectrum.h"
+#include "config/configuration.h"
+#include "model/spectrum.h"
 
 namespace shell {
 
@@ -21,7 +21,7 @@ class SpectrumArea {
   // Start-up, once the configuration is read: the information-page list, the
   // empty screen (status line, cleared area with its axis line, the panel), the
   // channel count and the vertical scale of the empty spectrum.
-  virtual void start(spectrum::Spectrum& spectrum, const Configuration& config);
+  virtual void start(model::Spectrum& spectrum, const config::Configuration& config);
 
   // A press at (x, y) in the spectrum area; true when taken.
   virtual bool handle_spectrum_click(int /*x*/, int /*y*/) { return false; }

@@ -30,8 +30,8 @@ SpectrumArea*& installed_area() {
 }
 }  // namespace
 
-void SpectrumArea::start(spectrum::Spectrum& spectrum, const Configuration& config) {
-  spectrum.channels = config.dual_option ? spectrum::default_dual_channels : spectrum::default_channels;
+void SpectrumArea::start(model::Spectrum& spectrum, const config::Configuration& config) {
+  spectrum.channels = config.dual_option ? model::default_dual_channels : model::default_channels;
   spectrum.dual = config.dual_option;
   draw_empty_screen(config.log_drawing, config.dual_option, spectrum.selected_half == 1);
 }

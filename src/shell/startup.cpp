@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace shell {
 
@@ -41,14 +41,14 @@ std::string choose_temp_directory() {
   std::string unusable;
   const std::string dir = platform::temp_directory_from_environment(&unusable);
   if (!unusable.empty())
-    report_message(message_warning, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!", message_help_topic);
+    platform::report_message(platform::message_warning, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!", platform::message_help_topic);
   return dir;
 }
 
 CommandLineRequest parse_command_line(const std::vector<std::string>& args, const std::string& startup_directory) {
   CommandLineRequest r;
   if (args.size() < 2 || args[0].empty() || (args[0][0] != '/' && args[0][0] != '-')) return r;
-  const int type = spectrum::find_type_by_name(args[0].substr(1));
+  const int type = model::find_type_by_name(args[0].substr(1));
   if (type < 0) {
     r.illegal_type = true;
     return r;
@@ -64,12 +64,12 @@ CommandLineRequest parse_command_line(const std::vector<std::string>& args, cons
 
 std::string illegal_type_message() {
   std::string text = "Illegal spectrum type on the command line!\nAllowed types: ";
-  const auto& types = spectrum::spectrum_types();
-  for (int i = 0; i < spectrum::named_type_count; ++i) {
+  const auto& types = model::spectrum_types();
+  for (int i = 0; i < model::named_type_count; ++i) {
     text += "/";
     text += types[i].name;
-    if (i + 1 < spectrum::named_type_count) text += ",";
-    text += (i == spectrum::type_geniepc || i == spectrum::type_ascii) ? "\n" : " ";
+    if (i + 1 < model::named_type_count) text += ",";
+    text += (i == model::type_geniepc || i == model::type_ascii) ? "\n" : " ";
   }
   return text;
 }
@@ -109,7 +109,7 @@ void close_swap_file(SwapFile& swap) {
 }
 
 bool run_startup_before_graphics(const std::vector<std::string>& args, const char* argv0, StartupState& state,
-                                 spectrum::Spectrum& spectrum) {
+                                 model::Spectrum& spectrum) {
   print_banner();
   if (!check_floating_point()) return false;
   state.startup_directory = platform::current_directory();
@@ -117,8 +117,8 @@ bool run_startup_before_graphics(const std::vector<std::string>& args, const cha
   state.temp_directory = choose_temp_directory();
   state.request = parse_command_line(args, state.startup_directory);
   state.swap = set_up_swap_file(state.temp_directory);
-  spectrum::reset_spectrum(spectrum, false, spectrum::type_s100);
-  spectrum::roi_clear(spectrum.rois);
+  model::reset_spectrum(spectrum, false, model::type_s100);
+  model::roi_clear(spectrum.rois);
   return true;
 }
 

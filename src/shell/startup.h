@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace shell {
 
@@ -80,7 +80,7 @@ void close_swap_file(SwapFile& swap);
 // runs abort_startup). `spectrum` is cleared with its ROI table; its channel
 // count and type are set once the configuration has been read.
 bool run_startup_before_graphics(const std::vector<std::string>& args, const char* argv0, StartupState& state,
-                                 spectrum::Spectrum& spectrum);
+                                 model::Spectrum& spectrum);
 
 // The abort path: "\nPress any key to quit...", a key, "\n". Returns exit_startup_abort.
 int abort_startup(std::FILE* out = stderr);

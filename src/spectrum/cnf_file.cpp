@@ -4,7 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "spectrum/read_common.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace spectrum {
 
@@ -134,7 +134,7 @@ CnfStatus parse_cnf(Bytes file, CnfSpectrum& out) {
   const std::size_t first = at + block_header_size + platform::u16le(p, at + 0x28);
   const std::size_t available = first < file.size() ? (file.size() - first) / 4 : 0;
   const std::size_t n = std::min({static_cast<std::size_t>(out.channels_stated), available,
-                                  static_cast<std::size_t>(max_channels)});
+                                  static_cast<std::size_t>(model::max_channels)});
   out.counts.resize(n);
   for (std::size_t c = 0; c < n; ++c) out.counts[c] = platform::u32le(p, first + 4 * c);
 

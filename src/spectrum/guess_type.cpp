@@ -43,7 +43,7 @@ bool is_s100(Bytes f) {
 bool is_accuspec(Bytes f, bool exact) {
   if (f.size() < 1024) return false;
   const std::size_t n = static_cast<std::size_t>(platform::u16le(f.data(), 36)) * platform::u16le(f.data(), 38);
-  if (n == 0 || n > static_cast<std::size_t>(max_channels)) return false;
+  if (n == 0 || n > static_cast<std::size_t>(model::max_channels)) return false;
   return exact ? f.size() == size_for(1024, n) : f.size() >= size_for(1024, n);
 }
 
@@ -56,7 +56,7 @@ bool is_silena(Bytes f) {
 bool is_sampo(Bytes f) {
   if (f.size() < 780 || is_text(f)) return false;
   const std::size_t n = platform::u16le(f.data(), 100);
-  return n > 0 && n <= static_cast<std::size_t>(max_channels) && f.size() >= size_for(780, n);
+  return n > 0 && n <= static_cast<std::size_t>(model::max_channels) && f.size() >= size_for(780, n);
 }
 
 bool is_nucleus(Bytes f) {
@@ -87,7 +87,7 @@ AsciiFit ascii_fit(Bytes f, long long& stated) {
 TypeGuess guess_text(Bytes f) {
   long long stated = 0;
   switch (ascii_fit(f, stated)) {
-    case AsciiFit::exact: return {type_ascii, ""};
+    case AsciiFit::exact: return {model::type_ascii, ""};
     case AsciiFit::more:
       // A bare list of counts whose first value is not a channel count (some
       // sets put the real time there): reading it as ASCII would take that value
@@ -105,60 +105,60 @@ TypeGuess guess_text(Bytes f) {
 }  // namespace
 
 std::string type_name(int type) {
-  if (type == type_m2d) return "M2D";
-  if (type < 0 || type >= spectrum_type_count) return "?";
-  return spectrum_types()[type].name;
+  if (type == model::type_m2d) return "M2D";
+  if (type < 0 || type >= model::spectrum_type_count) return "?";
+  return model::spectrum_types()[type].name;
 }
 
 int type_from_name(const std::string& name) {
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "m2d") return type_m2d;
-  return find_type_by_name(name);
+  if (lower == "m2d") return model::type_m2d;
+  return model::find_type_by_name(name);
 }
 
 TypeGuess guess_spectrum_type(const std::string& path, Bytes f) {
   // 1. Signatures that hold whatever the extension.
   if (is_chn(f)) {
     if (f.size() >= size_for(32, chn_channels(f)) && f.size() < size_for(32, chn_channels(f)) + 512)
-      return {type_seiko, "a CHN file without the 512-byte trailer: taken as SEIKO"};
-    return {type_ortec, ""};
+      return {model::type_seiko, "a CHN file without the 512-byte trailer: taken as SEIKO"};
+    return {model::type_ortec, ""};
   }
-  if (is_m2d_header(f)) return {type_m2d, ""};
+  if (is_m2d_header(f)) return {model::type_m2d, ""};
 
   // 2. The extension, checked against the layout.
   const std::string ext = lower_extension(path);
   if (ext == "chn") return {-1, "not a CHN file: its first 16-bit value is not -1"};
   if (ext == "mca") {
-    if (is_s100(f)) return {type_s100, ""};
-    if (is_accuspec(f, false)) return {type_accuspec, ""};
-    return {type_s100, "the size does not fit the S100 or AccuSpec layout; read as S100"};
+    if (is_s100(f)) return {model::type_s100, ""};
+    if (is_accuspec(f, false)) return {model::type_accuspec, ""};
+    return {model::type_s100, "the size does not fit the S100 or AccuSpec layout; read as S100"};
   }
   if (ext == "cnf") {
-    if (is_cnf(f)) return {type_geniepc, ""};
+    if (is_cnf(f)) return {model::type_geniepc, ""};
     return {-1, "not a CNF file: no CAM block directory"};
   }
   if (ext == "spe") {
-    if (is_sampo(f)) return {type_sampo90, ""};
+    if (is_sampo(f)) return {model::type_sampo90, ""};
     if (is_text(f)) return guess_text(f);
     return {-1, "the size does not fit the Sampo90 layout"};
   }
-  if (ext == "spm") return {type_nucleus, is_nucleus(f) ? "" : "the size does not fit the Nucleus layout"};
-  if (ext == "spl") return {type_trelm, ""};
-  if (ext == "hpc") return {type_multiadc, ""};
+  if (ext == "spm") return {model::type_nucleus, is_nucleus(f) ? "" : "the size does not fit the Nucleus layout"};
+  if (ext == "spl") return {model::type_trelm, ""};
+  if (ext == "hpc") return {model::type_multiadc, ""};
   if (ext == "asc") return is_text(f) ? guess_text(f) : TypeGuess{-1, "a binary file, not an ASCII spectrum"};
   if (ext == "dat") {
-    if (is_silena(f)) return {type_silena, ""};
-    if (is_accuspec(f, false)) return {type_accuspec, ""};
+    if (is_silena(f)) return {model::type_silena, ""};
+    if (is_accuspec(f, false)) return {model::type_accuspec, ""};
     if (is_text(f)) return guess_text(f);
-    return {type_m2d, "a binary .DAT file that fits neither Silena nor AccuSpec: read as a raw M2D array"};
+    return {model::type_m2d, "a binary .DAT file that fits neither Silena nor AccuSpec: read as a raw M2D array"};
   }
 
   // 3. No known extension: the exact layouts, then text.
-  if (is_s100(f)) return {type_s100, "guessed from the size (S100 layout)"};
-  if (is_silena(f)) return {type_silena, "guessed from the size (Silena layout)"};
-  if (is_accuspec(f, true)) return {type_accuspec, "guessed from the size (AccuSpec layout)"};
-  if (is_cnf(f)) return {type_geniepc, ""};
+  if (is_s100(f)) return {model::type_s100, "guessed from the size (S100 layout)"};
+  if (is_silena(f)) return {model::type_silena, "guessed from the size (Silena layout)"};
+  if (is_accuspec(f, true)) return {model::type_accuspec, "guessed from the size (AccuSpec layout)"};
+  if (is_cnf(f)) return {model::type_geniepc, ""};
   if (is_text(f)) return guess_text(f);
   return {-1, "the type cannot be told from the file; give it with --type"};
 }

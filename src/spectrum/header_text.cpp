@@ -53,7 +53,7 @@ class PageBuilder {
     line("NO ENERGY");
     line("NO WIDTH");
   }
-  void statistics(const Spectrum& s) {
+  void statistics(const model::Spectrum& s) {
     bool first = true;
     for (const std::string& l : spectrum_statistics(s)) {
       add(l, first ? page_first_dy : page_line_dy, false);
@@ -72,7 +72,7 @@ class PageBuilder {
   int extra_ = 0;
 };
 
-const std::uint8_t* part_of(const Spectrum& s, std::size_t size) {
+const std::uint8_t* part_of(const model::Spectrum& s, std::size_t size) {
   static const std::uint8_t zeros[2048] = {};
   return s.format_header.size() >= size ? s.format_header.data() : zeros;
 }
@@ -88,18 +88,18 @@ std::string cut(const std::string& text, std::size_t n) { return text.substr(0, 
 
 const char* mode_text(int mode) {
   switch (mode) {
-    case mode_pha_minus: return "MCA Mode: PHA-";
-    case mode_pha_plus: return "MCA Mode: PHA+";
-    case mode_pha_minus_mr: return "Mode: PHA-M/R";
-    case mode_pha_plus_mr: return "Mode: PHA+M/R";
-    case mode_mcsr_minus: return "MCA Mode: MCSR-";
-    case mode_mcsr_plus: return "MCA Mode: MCSR+";
+    case model::mode_pha_minus: return "MCA Mode: PHA-";
+    case model::mode_pha_plus: return "MCA Mode: PHA+";
+    case model::mode_pha_minus_mr: return "Mode: PHA-M/R";
+    case model::mode_pha_plus_mr: return "Mode: PHA+M/R";
+    case model::mode_mcsr_minus: return "MCA Mode: MCSR-";
+    case model::mode_mcsr_plus: return "MCA Mode: MCSR+";
     default: return "";
   }
 }
 
-void s100_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
-  const SpectrumHeader& h = s.header;
+void s100_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
+  const model::SpectrumHeader& h = s.header;
   page.title = h.title();
   p.wrapped(page.title, 26);
   p.line(format("   MCA #%d", h.mca_number()));
@@ -120,7 +120,7 @@ void s100_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.line("NO WIDTH");
 }
 
-void accuspec_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void accuspec_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace accuspec;
   const std::uint8_t* part = part_of(s, accuspec_part_size);
   page.title = fixed_text(part + title, 64);
@@ -147,7 +147,7 @@ void accuspec_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   }
 }
 
-void chn_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void chn_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace chn_trailer;
   const std::uint8_t* part = part_of(s, chn_part_size);
   const std::uint8_t* trailer = part + chn_trailer_at;
@@ -180,7 +180,7 @@ void chn_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   }
 }
 
-void sampo_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void sampo_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::uint8_t* part = part_of(s, sampo_part_size);
   page.title = fixed_text(part + sampo::text, sampo::text_width);
   p.wrapped(page.title, 80);
@@ -189,13 +189,13 @@ void sampo_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.no_calibration();
 }
 
-void plain_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void plain_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   page.title = s.header.title();
   p.wrapped(page.title, 26);
   p.no_calibration();
 }
 
-void nucleus_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void nucleus_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::uint8_t* part = part_of(s, nucleus_part_size);
   page.name_left = true;
   page.title = fixed_text(part + nucleus_title, nucleus_title_width);
@@ -203,7 +203,7 @@ void nucleus_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.no_calibration();
 }
 
-void silena_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void silena_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace silena;
   const std::uint8_t* part = part_of(s, silena_part_size);
   page.title = fixed_text(part + title, title_width);
@@ -226,7 +226,7 @@ void silena_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   }
 }
 
-void trelm_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void trelm_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace trelm;
   const std::uint8_t* part = part_of(s, trelm_record_header);
   const unsigned run = platform::u16le(part, irun);
@@ -246,7 +246,7 @@ void trelm_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.no_calibration();
 }
 
-void multiadc_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void multiadc_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace multiadc;
   const std::uint8_t* part = part_of(s, multiadc_part_size);
   const std::uint8_t* rec = part + multiadc_record_in_part;
@@ -255,7 +255,7 @@ void multiadc_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.wrapped(page.title, 64, true);
   p.line(format("MCA #%d", platform::i16le(rec, mca)), true);
   p.line(format("Tag No=%d", platform::i32le(part, tag)));
-  p.line(platform::i16le(part, mode) == mode_pha_plus ? "MCA Mode: PHA+" : "");
+  p.line(platform::i16le(part, mode) == model::mode_pha_plus ? "MCA Mode: PHA+" : "");
   const std::int32_t true_time = platform::i32le(part, real);
   if (true_time != 0) {
     p.collected_at(s.header.start_time());
@@ -264,7 +264,7 @@ void multiadc_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.line(format("Length= %dk", limit_channels(platform::u16le(rec, channels)) / 1024));
 }
 
-void m2d_page(const Spectrum& s, PageBuilder& p, HeaderPage& page) {
+void m2d_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   using namespace m2d;
   const std::uint8_t* part = part_of(s, m2d_header_size);
   page.drawn_when_paging = false;
@@ -318,23 +318,23 @@ std::string page_date(std::int32_t start) {
   return format("%.2i-%.2i-%.4i", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
 }
 
-HeaderPage header_page(const Spectrum& s, bool statistics) {
+HeaderPage header_page(const model::Spectrum& s, bool statistics) {
   HeaderPage page;
-  if (s.type >= 0 && s.type < spectrum_type_count) page.number = spectrum_types()[s.type].header_page;
+  if (s.type >= 0 && s.type < model::spectrum_type_count) page.number = model::spectrum_types()[s.type].header_page;
   PageBuilder p;
   switch (s.type) {
-    case type_s100: s100_page(s, p, page); break;
-    case type_accuspec: accuspec_page(s, p, page); break;
-    case type_ortec:
-    case type_seiko: chn_page(s, p, page); break;
-    case type_sampo90: sampo_page(s, p, page); break;
-    case type_geniepc:
-    case type_ascii: plain_page(s, p, page); break;
-    case type_nucleus: nucleus_page(s, p, page); break;
-    case type_silena: silena_page(s, p, page); break;
-    case type_trelm: trelm_page(s, p, page); break;
-    case type_multiadc: multiadc_page(s, p, page); break;
-    case type_m2d: m2d_page(s, p, page); break;
+    case model::type_s100: s100_page(s, p, page); break;
+    case model::type_accuspec: accuspec_page(s, p, page); break;
+    case model::type_ortec:
+    case model::type_seiko: chn_page(s, p, page); break;
+    case model::type_sampo90: sampo_page(s, p, page); break;
+    case model::type_geniepc:
+    case model::type_ascii: plain_page(s, p, page); break;
+    case model::type_nucleus: nucleus_page(s, p, page); break;
+    case model::type_silena: silena_page(s, p, page); break;
+    case model::type_trelm: trelm_page(s, p, page); break;
+    case model::type_multiadc: multiadc_page(s, p, page); break;
+    case model::type_m2d: m2d_page(s, p, page); break;
     default: break;
   }
   if (statistics) p.statistics(s);
@@ -343,7 +343,7 @@ HeaderPage header_page(const Spectrum& s, bool statistics) {
   return page;
 }
 
-FileCalibration file_calibration(const Spectrum& s) {
+FileCalibration file_calibration(const model::Spectrum& s) {
   FileCalibration c;
   auto from_file = [&](double e0, double e1) {
     c.energy = FileCalibration::Energy::from_file;
@@ -352,16 +352,16 @@ FileCalibration file_calibration(const Spectrum& s) {
     c.shows_energy = is_calibrated(c.e1);
   };
   switch (s.type) {
-    case type_s100:
+    case model::type_s100:
       from_file(s.header.energy_offset(), s.header.energy_gain());
       break;
-    case type_accuspec: {
+    case model::type_accuspec: {
       const std::uint8_t* part = part_of(s, accuspec_part_size);
       from_file(platform::f32le(part, accuspec::e0), platform::f32le(part, accuspec::e1));
       break;
     }
-    case type_ortec:
-    case type_seiko: {
+    case model::type_ortec:
+    case model::type_seiko: {
       const std::uint8_t* trailer = part_of(s, chn_part_size) + chn_trailer_at;
       from_file(platform::f32le(trailer, chn_trailer::e0), platform::f32le(trailer, chn_trailer::e1));
       const double b = platform::f32le(trailer, chn_trailer::width_b);
@@ -372,13 +372,13 @@ FileCalibration file_calibration(const Spectrum& s) {
       }
       break;
     }
-    case type_silena:
+    case model::type_silena:
       from_file(silena_e0(s.format_header), silena_e1(s.format_header));
       break;
-    case type_nucleus:
-    case type_geniepc:
-    case type_ascii:
-    case type_trelm:
+    case model::type_nucleus:
+    case model::type_geniepc:
+    case model::type_ascii:
+    case model::type_trelm:
       c.energy = FileCalibration::Energy::one_kev_per_channel;
       break;
     default:
@@ -387,7 +387,7 @@ FileCalibration file_calibration(const Spectrum& s) {
   return c;
 }
 
-void hand_over_calibration(const Spectrum& s, fit::EnergyCalibration& energy, fit::WidthCalibration* width) {
+void hand_over_calibration(const model::Spectrum& s, model::EnergyCalibration& energy, model::WidthCalibration* width) {
   const FileCalibration c = file_calibration(s);
   switch (c.energy) {
     case FileCalibration::Energy::kept:
@@ -396,19 +396,19 @@ void hand_over_calibration(const Spectrum& s, fit::EnergyCalibration& energy, fi
       const int quarter = s.channels / 4;
       energy.c1 = energy.e1 = quarter;
       energy.c2 = energy.e2 = 3 * quarter;
-      fit::set_energy_points(energy);
+      model::set_energy_points(energy);
       break;
     }
     case FileCalibration::Energy::from_file:
       energy.c1 = (energy.e1 - c.e0) / c.e1;
       energy.c2 = (energy.e2 - c.e0) / c.e1;
-      fit::set_energy_points(energy);
+      model::set_energy_points(energy);
       if (c.shows_energy) energy.source = s.display_name;
       break;
   }
   if (c.width && width != nullptr) {
     const double c1 = width->c1, c2 = width->c2;
-    (void)fit::set_width_points(*width, c1, c.a + c.b * c1, c2, c.a + c.b * c2);
+    (void)model::set_width_points(*width, c1, c.a + c.b * c1, c2, c.a + c.b * c2);
     width->source = s.display_name;
   }
 }

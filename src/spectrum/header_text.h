@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "spectrum/spectrum.h"
+#include "model/calibration.h"
+#include "model/spectrum.h"
 
 namespace spectrum {
 
@@ -37,7 +37,7 @@ struct HeaderPage {
 
 // The header page of the spectrum's type, from its header block; without the
 // statistics lines when `statistics` is false (for the title alone).
-HeaderPage header_page(const Spectrum& s, bool statistics = true);
+HeaderPage header_page(const model::Spectrum& s, bool statistics = true);
 
 // A long text as the page shows it: at most `max_chars` characters of it used,
 // leading blanks skipped, lines of at most 15 characters broken at the last blank
@@ -64,7 +64,7 @@ struct FileCalibration {
   double a = 0.0, b = 0.0;    // FWHM = a + b * channel, channels
 };
 
-FileCalibration file_calibration(const Spectrum& s);
+FileCalibration file_calibration(const model::Spectrum& s);
 
 // Hands the file's calibration to the evaluation: the two energy points keep
 // their energies under the file's calibration, c_k = (E_k - e0) / e1; without a
@@ -72,6 +72,6 @@ FileCalibration file_calibration(const Spectrum& s);
 // c2 = E2 = 3*(n/4) with n the channel count. The width points become
 // w_k = a + b * c_k at their channels. Source labels become the display name
 // when the page shows "ENERGY" (and for a handed-over width).
-void hand_over_calibration(const Spectrum& s, fit::EnergyCalibration& energy, fit::WidthCalibration* width);
+void hand_over_calibration(const model::Spectrum& s, model::EnergyCalibration& energy, model::WidthCalibration* width);
 
 }  // namespace spectrum

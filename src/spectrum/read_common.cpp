@@ -27,13 +27,13 @@ const char* read_status_text(ReadStatus status) {
 ParsedSpectrum ParsedSpectrum::over(const std::vector<std::uint32_t>& old_counts) {
   ParsedSpectrum p;
   p.counts = old_counts;
-  p.counts.resize(max_channels, 0);
+  p.counts.resize(model::max_channels, 0);
   return p;
 }
 
 ParsedSpectrum ParsedSpectrum::fresh() {
   ParsedSpectrum p;
-  p.counts.assign(max_channels, 0);
+  p.counts.assign(model::max_channels, 0);
   return p;
 }
 
@@ -58,7 +58,7 @@ void read_u32_counts(Bytes b, std::size_t at, int n, ParsedSpectrum& out) {
 
 int limit_channels(long long stated) {
   if (stated < 0) return 0;
-  return static_cast<int>(std::min<long long>(stated, max_channels));
+  return static_cast<int>(std::min<long long>(stated, model::max_channels));
 }
 
 std::uint32_t count_from_real(double v) {

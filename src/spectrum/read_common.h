@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/roi_table.h"
-#include "spectrum/spectrum.h"
-#include "spectrum/spectrum_header.h"
+#include "model/roi_table.h"
+#include "model/spectrum.h"
+#include "model/spectrum_header.h"
 
 namespace spectrum {
 
@@ -38,13 +38,13 @@ enum class [[nodiscard]] ReadStatus {
 const char* read_status_text(ReadStatus status);
 
 struct ParsedSpectrum {
-  SpectrumHeader header = SpectrumHeader::for_reader();  // common 128 bytes
+  model::SpectrumHeader header = model::SpectrumHeader::for_reader();  // common 128 bytes
   std::vector<std::uint8_t> format_header;  // the format's own part (block offset 128 on)
   std::vector<std::uint32_t> counts;        // the whole buffer, max_channels values
   int channels = 0;           // channels read (at most max_channels), before the dual option
   int channels_provided = 0;  // of those, how many the file actually holds
   bool short_file = false;    // the file ended before a header field or count it states
-  std::vector<RoiEntry> stored_regions;     // regions kept in the file (Silena)
+  std::vector<model::RoiEntry> stored_regions;     // regions kept in the file (Silena)
 
   // A result whose buffer starts as `old_counts` (resized to max_channels).
   static ParsedSpectrum over(const std::vector<std::uint32_t>& old_counts);

@@ -42,7 +42,7 @@ ReadStatus read_genie(const std::string& path, const std::string& converter, con
   }
   // 4-6. Its output.
   std::vector<std::uint8_t> converted;
-  const FileReadStatus got = read_file_bytes(temporary, converted, 4 * static_cast<std::size_t>(max_channels));
+  const FileReadStatus got = read_file_bytes(temporary, converted, 4 * static_cast<std::size_t>(model::max_channels));
   std::remove(temporary.c_str());
   if (got == FileReadStatus::cannot_open) return ReadStatus::cannot_open;
   return parse_genie_output(converted, out);

@@ -33,7 +33,7 @@ ReadStatus parse_silena(Bytes file, const std::string&, ParsedSpectrum& out) {
   const int regions = std::min<int>(platform::u16le(part, region_count), max_regions);
   out.stored_regions.clear();
   for (int i = 0; i < regions; ++i) {
-    RoiEntry r;
+    model::RoiEntry r;
     r.start = platform::u16le(part, region_starts + 2 * static_cast<std::size_t>(i));
     r.end = platform::u16le(part, region_ends + 2 * static_cast<std::size_t>(i));
     out.stored_regions.push_back(r);

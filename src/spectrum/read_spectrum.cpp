@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/cnf_file.h"
 #include "spectrum/file_bytes.h"
 #include "spectrum/header_text.h"
@@ -50,7 +50,7 @@ bool choose(const ReadOptions& options, const std::vector<std::string>& lines, i
 }
 
 // Loads the automatic ROI file into the table, silently when there is none.
-void load_companion_rois(Spectrum& s) {
+void load_companion_rois(model::Spectrum& s) {
   (void)load_roi_file(roi_file_path_for(s.path, s.display_name), s.rois);
 }
 
@@ -66,31 +66,31 @@ std::string roi_file_path_for(const std::string& spectrum_path, const std::strin
 ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
                           ParsedSpectrum& out) {
   switch (type) {
-    case type_s100: return parse_s100(file, display_name, out);
-    case type_accuspec: return parse_accuspec(file, display_name, out);
-    case type_ortec: return parse_chn(file, ChnVariant::ortec, display_name, out);
-    case type_seiko: return parse_chn(file, ChnVariant::seiko, display_name, out);
-    case type_sampo90: return parse_sampo(file, display_name, out);
-    case type_nucleus: return parse_nucleus(file, display_name, out);
-    case type_silena: return parse_silena(file, display_name, out);
-    case type_ascii: return parse_ascii(file, display_name, out);
-    case type_geniepc: {
+    case model::type_s100: return parse_s100(file, display_name, out);
+    case model::type_accuspec: return parse_accuspec(file, display_name, out);
+    case model::type_ortec: return parse_chn(file, ChnVariant::ortec, display_name, out);
+    case model::type_seiko: return parse_chn(file, ChnVariant::seiko, display_name, out);
+    case model::type_sampo90: return parse_sampo(file, display_name, out);
+    case model::type_nucleus: return parse_nucleus(file, display_name, out);
+    case model::type_silena: return parse_silena(file, display_name, out);
+    case model::type_ascii: return parse_ascii(file, display_name, out);
+    case model::type_geniepc: {
       // The converter's work, done here: the counts as 32-bit values.
       CnfSpectrum cnf;
       if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::converter_failed;
       return parse_genie_output(cnf_counts_bytes(cnf), out);
     }
-    case type_trelm: {
+    case model::type_trelm: {
       int record = 0;
       if (!choose(options, trelm_record_lines(file), record)) return ReadStatus::cancelled;
       return parse_trelm(file, record, display_name, out);
     }
-    case type_multiadc: {
+    case model::type_multiadc: {
       int record = 0;
       if (!choose(options, multiadc_record_lines(file), record)) return ReadStatus::cancelled;
       return parse_multiadc(file, record, display_name, out);
     }
-    case type_m2d: {
+    case model::type_m2d: {
       M2dParameters parameters = m2d_parameters(file);
       if (options.m2d_dialog && !options.m2d_dialog(parameters)) return ReadStatus::cancelled;
       return parse_m2d(file, parameters, display_name, out);
@@ -99,52 +99,52 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
   }
 }
 
-void commit_spectrum(Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options) {
+void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options) {
   s.counts = std::move(parsed.counts);
-  s.counts.resize(max_channels, 0);
+  s.counts.resize(model::max_channels, 0);
   s.channels = s.dual ? parsed.channels / 2 : parsed.channels;
   s.header = parsed.header;
   s.format_header = std::move(parsed.format_header);
   s.has_header = true;
   s.type = type;
 
-  if (type == type_silena) {
+  if (type == model::type_silena) {
     // The ROI file, else the regions stored in the file.
     roi_clear(s.rois);
     if (options.read_roi_file) load_companion_rois(s);
     if (!s.rois.entries[0].used())
-      for (const RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
+      for (const model::RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
   }
 
   s.title = header_page(s, false).title;
   if (!options.evaluation_active && options.energy != nullptr) hand_over_calibration(s, *options.energy, options.width);
 }
 
-ReadStatus read_spectrum(Spectrum& s, int type, const ReadOptions& options, ReadReport* report) {
-  if (type < 0 || type >= spectrum_type_count) return ReadStatus::unknown_type;
+ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& options, ReadReport* report) {
+  if (type < 0 || type >= model::spectrum_type_count) return ReadStatus::unknown_type;
 
   // 1-2. Display name; ROI table and the ROI file that goes with the spectrum.
   s.display_name = platform::file_name_of(s.path);
   roi_clear(s.rois);
-  if (options.read_roi_file && type != type_silena) load_companion_rois(s);
+  if (options.read_roi_file && type != model::type_silena) load_companion_rois(s);
 
   // 3. Open the file; failing that, nothing else changes.
   ParsedSpectrum parsed = ParsedSpectrum::over(s.counts);
   ReadStatus status;
-  if (type == type_geniepc) {
+  if (type == model::type_geniepc) {
     if (!can_open(s.path)) return ReadStatus::cannot_open;
     std::string message;
     status = read_genie(s.path, options.converter.empty() ? default_converter_path() : options.converter,
                         options.temp_directory, parsed, message);
-    if (status == ReadStatus::converter_failed) shell::report_message(shell::message_error, message);
+    if (status == ReadStatus::converter_failed) platform::report_message(platform::message_error, message);
   } else {
     std::vector<std::uint8_t> file;
     if (read_file_prefix(s.path, file, file_limit) != FileReadStatus::read) return ReadStatus::cannot_open;
     // 4-5. The format's reader.
     status = parse_spectrum(type, file, s.display_name, options, parsed);
     if (status == ReadStatus::invalid_encoding)
-      shell::report_message(shell::message_error, "Invalid channel encoding mode!");
-    if (status == ReadStatus::invalid_m2d_type) shell::report_message(shell::message_error, "Invalid spectrum type!");
+      platform::report_message(platform::message_error, "Invalid channel encoding mode!");
+    if (status == ReadStatus::invalid_m2d_type) platform::report_message(platform::message_error, "Invalid spectrum type!");
   }
   if (status != ReadStatus::read) return status;
 

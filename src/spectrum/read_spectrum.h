@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "spectrum/read_common.h"
 #include "spectrum/read_m2d.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace spectrum {
 
 struct ReadOptions {
   bool read_roi_file = false;      // the evaluation's "ROI" box: load <name>.roi with the spectrum
   bool evaluation_active = false;  // true: the calibrations are not handed over
-  fit::EnergyCalibration* energy = nullptr;  // receives the file's energy calibration (may be null)
-  fit::WidthCalibration* width = nullptr;    // receives a CHN width calibration (may be null)
+  model::EnergyCalibration* energy = nullptr;  // receives the file's energy calibration (may be null)
+  model::WidthCalibration* width = nullptr;    // receives a CHN width calibration (may be null)
   int record = 0;  // TRELM / Multi-ADC record (counted from 0) when choose_record is not set
   // Selection window: gets one line per record, returns the chosen index or
   // nothing for Cancel.
@@ -44,7 +44,7 @@ struct ReadReport {
 // handed over; on any other status they are as they were (the display name and
 // the ROI table are replaced before the file is opened). The converter failure
 // and the M2D errors are reported with report_message (kind 1).
-ReadStatus read_spectrum(Spectrum& s, int type, const ReadOptions& options = {}, ReadReport* report = nullptr);
+ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& options = {}, ReadReport* report = nullptr);
 
 // The format reader for `type` over the bytes of a file (for type 4 the bytes of
 // the CNF file, converted in-process as gutil converts them). Record selection
@@ -54,7 +54,7 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
 
 // Commits a parse result: counts, channel count (halved with the dual option),
 // header block, type; then the Silena regions, the title and the hand-over.
-void commit_spectrum(Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options);
+void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options);
 
 // The ROI file read with a spectrum: the display name with the extension ".roi"
 // in the spectrum's directory (in any case of the name, as files copied from DOS

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/roi_table.h"
+#include "model/roi_table.h"
 
 namespace spectrum {
 
@@ -24,17 +24,17 @@ enum class [[nodiscard]] RoiFileStatus {
 
 // The bytes of a ROI file for `table`: header, then the used entries in table
 // order up to the first empty one.
-std::vector<std::uint8_t> roi_file_bytes(const RoiTable& table);
+std::vector<std::uint8_t> roi_file_bytes(const model::RoiTable& table);
 
 // Empties `table` and adds each record with roi_insert (regions shorter than two
 // channels are dropped, overlapping or touching ones merged). A trailing partial
 // record is ignored.
-RoiFileStatus parse_roi_file(std::span<const std::uint8_t> file, RoiTable& table);
+RoiFileStatus parse_roi_file(std::span<const std::uint8_t> file, model::RoiTable& table);
 
 // Writes `table` to `path` (complete or not at all).
-RoiFileStatus save_roi_file(const std::string& path, const RoiTable& table);
+RoiFileStatus save_roi_file(const std::string& path, const model::RoiTable& table);
 
 // Reads `path` into `table`; any status but `loaded` leaves the table unchanged.
-RoiFileStatus load_roi_file(const std::string& path, RoiTable& table);
+RoiFileStatus load_roi_file(const std::string& path, model::RoiTable& table);
 
 }  // namespace spectrum

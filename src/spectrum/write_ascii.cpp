@@ -8,8 +8,8 @@
 
 namespace spectrum {
 
-std::string ascii_spectrum_text(const Spectrum& s, int end_channel) {
-  const int end = std::clamp(end_channel, 0, max_channels);
+std::string ascii_spectrum_text(const model::Spectrum& s, int end_channel) {
+  const int end = std::clamp(end_channel, 0, model::max_channels);
   std::string text;
   text.reserve(12 * static_cast<std::size_t>(end) + 8);
   char line[32];
@@ -22,7 +22,7 @@ std::string ascii_spectrum_text(const Spectrum& s, int end_channel) {
   return text;
 }
 
-bool write_ascii_file(const std::string& path, const Spectrum& s, int end_channel) {
+bool write_ascii_file(const std::string& path, const model::Spectrum& s, int end_channel) {
   const std::string text = ascii_spectrum_text(s, end_channel);
   return write_file_atomically(
       path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

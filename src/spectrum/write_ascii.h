@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace spectrum {
 
 // The text for channels 0 .. end_channel - 1 of the selected half.
-std::string ascii_spectrum_text(const Spectrum& s, int end_channel);
+std::string ascii_spectrum_text(const model::Spectrum& s, int end_channel);
 
 // Writes a complete ASCII file at `path`, or leaves `path` untouched.
-bool write_ascii_file(const std::string& path, const Spectrum& s, int end_channel);
+bool write_ascii_file(const std::string& path, const model::Spectrum& s, int end_channel);
 
 }  // namespace spectrum

@@ -28,8 +28,8 @@ void put_text(std::uint8_t* b, std::size_t at, const char* text) { std::memcpy(b
 
 }  // namespace
 
-std::vector<std::uint8_t> sampo_spectrum_bytes(const Spectrum& s, const SpectrumHeader& header) {
-  const int n = std::clamp(s.channels, 0, max_channels);
+std::vector<std::uint8_t> sampo_spectrum_bytes(const model::Spectrum& s, const model::SpectrumHeader& header) {
+  const int n = std::clamp(s.channels, 0, model::max_channels);
   std::vector<std::uint8_t> b(sampo_header_size + 4 * static_cast<std::size_t>(n), 0);
   std::uint8_t* p = b.data();
 
@@ -68,12 +68,12 @@ std::vector<std::uint8_t> sampo_spectrum_bytes(const Spectrum& s, const Spectrum
   return b;
 }
 
-bool write_sampo_spectrum(std::FILE* file, const Spectrum& s, const SpectrumHeader& header) {
+bool write_sampo_spectrum(std::FILE* file, const model::Spectrum& s, const model::SpectrumHeader& header) {
   const std::vector<std::uint8_t> b = sampo_spectrum_bytes(s, header);
   return std::fwrite(b.data(), 1, b.size(), file) == b.size();
 }
 
-bool write_sampo_file(const std::string& path, const Spectrum& s, const SpectrumHeader& header) {
+bool write_sampo_file(const std::string& path, const model::Spectrum& s, const model::SpectrumHeader& header) {
   return write_file_atomically(path, sampo_spectrum_bytes(s, header));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace spectrum {
 
@@ -19,13 +19,13 @@ constexpr std::size_t sampo_header_size = 780;
 
 // The file's bytes for the channel count of `s` (the selected half with the dual
 // option), its title and the times of `header` (normally s.header).
-std::vector<std::uint8_t> sampo_spectrum_bytes(const Spectrum& s, const SpectrumHeader& header);
+std::vector<std::uint8_t> sampo_spectrum_bytes(const model::Spectrum& s, const model::SpectrumHeader& header);
 
 // Writes the Sampo90 layout into a file opened for writing in byte mode; the
 // caller closes it. Returns false when not everything could be written.
-bool write_sampo_spectrum(std::FILE* file, const Spectrum& s, const SpectrumHeader& header);
+bool write_sampo_spectrum(std::FILE* file, const model::Spectrum& s, const model::SpectrumHeader& header);
 
 // Writes a complete Sampo90 file at `path`, or leaves `path` untouched.
-bool write_sampo_file(const std::string& path, const Spectrum& s, const SpectrumHeader& header);
+bool write_sampo_file(const std::string& path, const model::Spectrum& s, const model::SpectrumHeader& header);
 
 }  // namespace spectrum

@@ -4,7 +4,7 @@
 
 #include "platform/input.h"
 #include "platform/scan_codes.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/controls.h"
 #include "ui/hot_keys.h"
 #include "ui/ui_state.h"
@@ -280,7 +280,7 @@ void Dialog::handle_press(int x, int y) {
 int Dialog::run() {
   if (controls_.empty()) return dialog_empty;
   if (!open()) {
-    shell::report_message(shell::message_error, "Internal error 'uiwinstk'");
+    platform::report_message(platform::message_error, "Internal error 'uiwinstk'");
     return dialog_cancelled;
   }
   closing_ = false;

@@ -12,7 +12,7 @@
 
 #include "platform/input.h"
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 #include "ui/message_box.h"
 
@@ -50,7 +50,7 @@ bool exists_at_all(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-void report(const std::string& text) { shell::report_message(shell::message_error, text); }
+void report(const std::string& text) { platform::report_message(platform::message_error, text); }
 
 // Number of leading characters two names share, without regard to case.
 std::size_t shared_start(const std::string& a, const std::string& b) {

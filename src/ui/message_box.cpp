@@ -129,14 +129,14 @@ int message_box(const std::string& title, const std::string& text, int style, in
 }
 
 int message_box_handler(int kind, const std::string& text, int topic) {
-  const int style = kind == shell::message_retry ? mb_style_retry_cancel : mb_style_ok;
-  const int code = message_box(shell::message_caption(kind), text, style, topic);
-  return code == mb_cancel ? shell::button_cancel : code;
+  const int style = kind == platform::message_retry ? mb_style_retry_cancel : mb_style_ok;
+  const int code = message_box(platform::message_caption(kind), text, style, topic);
+  return code == mb_cancel ? platform::button_cancel : code;
 }
 
-shell::MessageHandler install_message_box_handler(platform::Display& display) {
+platform::MessageHandler install_message_box_handler(platform::Display& display) {
   if (platform::attached_display() != &display) platform::attach_display(&display);
-  return shell::set_message_handler(message_box_handler);
+  return platform::set_message_handler(message_box_handler);
 }
 
 }  // namespace ui

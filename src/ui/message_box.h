@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/dialog.h"
 
 namespace ui {
@@ -66,16 +66,16 @@ Box message_box_rect(const std::string& title, const std::string& text);
 // Without a display (graphics not up) the message is written on the console
 // instead ("\n%s: %s\nPress any key to continue...") and the result is 1.
 int message_box(const std::string& title, const std::string& text, int style,
-                int help_topic = shell::message_help_topic);
+                int help_topic = platform::message_help_topic);
 
 // The handler of report_message that shows each message in a message box:
 // kind -2 "Error" with Retry and Cancel, -1 "Information", 0 "WARNING", any
 // other "ERROR", each with Ok. Returns the shell's button identifiers (Retry 5,
-// Cancel shell::button_cancel, Ok 1).
+// Cancel platform::button_cancel, Ok 1).
 int message_box_handler(int kind, const std::string& text, int topic);
 
 // Makes report_message show its messages in message boxes on `display`
 // (attaching it as the program's display when it is not). Returns the handler it replaced.
-shell::MessageHandler install_message_box_handler(platform::Display& display);
+platform::MessageHandler install_message_box_handler(platform::Display& display);
 
 }  // namespace ui

@@ -1,9 +1,6 @@
 #include "ui/ui_state.h"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/headless/headless_display.h"
+#include "platform/display.h"
 #include "platform/input.h"
 
 namespace ui {
@@ -29,9 +26,7 @@ void delay_ms(int ms) {
     delay_hook()(ms);
     return;
   }
-  platform::Display* d = platform::attached_display();
-  if (d == nullptr || dynamic_cast<platform::HeadlessDisplay*>(d) != nullptr) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (platform::Display* d = platform::attached_display()) d->pause(ms);
 }
 
 void reset_ui_state() { delay_hook() = nullptr; }

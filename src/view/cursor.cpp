@@ -108,7 +108,7 @@ std::string cursor_readout_text(int channel, std::uint32_t count) {
   const ViewState& g = state();
   if (g.mode == mode_adc_test && g.module) return g.module->readout(channel, count);
   char text[96];
-  const bool energy_on = g.energy && g.energy->mode != fit::energy_none;
+  const bool energy_on = g.energy && g.energy->mode != model::energy_none;
   if (energy_on && g.readout_gain != 0.0 && g.readout_gain != 1.0) {
     double position = channel + 1.0;
     if (g.energy->nonlinearity && g.energy->nonlinearity->is_on()) position += g.energy->nonlinearity->correction(position);

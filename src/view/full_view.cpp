@@ -27,7 +27,7 @@ void use_expanded_viewport() {
 void use_screen_viewport() { set_viewport(screen(), 0, 0, max_x, max_y); }
 
 bool channel_in_roi(int channel) {
-  for (const spectrum::RoiEntry& e : shown_spectrum().rois.entries) {
+  for (const model::RoiEntry& e : shown_spectrum().rois.entries) {
     if (!e.used() || e.start > channel) return false;
     if (channel <= e.end) return true;
   }
@@ -36,7 +36,7 @@ bool channel_in_roi(int channel) {
 
 std::vector<bool> roi_flags(int first, int end) {
   std::vector<bool> flags(static_cast<std::size_t>(std::max(0, end - first)), false);
-  for (const spectrum::RoiEntry& e : shown_spectrum().rois.entries) {
+  for (const model::RoiEntry& e : shown_spectrum().rois.entries) {
     if (!e.used()) break;
     for (int c = std::max<int>(e.start, first); c <= e.end && c < end; ++c) flags[static_cast<std::size_t>(c - first)] = true;
   }
@@ -67,7 +67,7 @@ void draw_status_boxes() {
   set_fill_style(fb, FillStyle::solid, colour::light_green);
   set_text_style(fb, Font::bitmap, TextDirection::horizontal, 1);
   set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
-  const spectrum::Spectrum& s = shown_spectrum();
+  const model::Spectrum& s = shown_spectrum();
   if (s.dual) {
     bar(fb, layout::dual_box_left, max_y - 10, layout::dual_box_right, max_y - 1);
     set_colour(fb, colour::green);

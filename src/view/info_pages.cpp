@@ -102,7 +102,7 @@ void draw_current_page() {
   } else if (is_header_page_number(page.number)) {
     // The Multi-ADC and M2D pages are drawn only when their file is read.
     if (page.number >= 20) return;
-    const spectrum::Spectrum& s = shown_spectrum();
+    const model::Spectrum& s = shown_spectrum();
     if (s.has_header)
       draw_header_page(spectrum::header_page(s), s.display_name);
     else

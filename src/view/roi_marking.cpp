@@ -67,9 +67,9 @@ void commit_roi_marking() {
   RoiMarking& m = g.marking;
   if (m.active && g.spectrum) {
     if (m.kind == MarkingKind::add)
-      (void)spectrum::roi_insert(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
+      (void)model::roi_insert(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
     else
-      (void)spectrum::roi_remove(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
+      (void)model::roi_remove(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
   }
   m = RoiMarking{};
   g.commit_marking = false;
@@ -80,7 +80,7 @@ void start_roi_deletion(int channel) {
   ViewState& g = state();
   if (evaluation_shows_region()) return;
   g.marking = RoiMarking{};
-  for (const spectrum::RoiEntry& e : shown_spectrum().rois.entries) {
+  for (const model::RoiEntry& e : shown_spectrum().rois.entries) {
     if (!e.used() || e.start > channel) break;
     if (channel <= e.end) {
       g.marking.active = true;
@@ -94,7 +94,7 @@ void start_roi_deletion(int channel) {
 
 void clear_rois_command() {
   ViewState& g = state();
-  if (g.spectrum) spectrum::roi_clear(g.spectrum->rois);
+  if (g.spectrum) model::roi_clear(g.spectrum->rois);
   g.marking = RoiMarking{};
   draw_full_view();
 }

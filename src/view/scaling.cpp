@@ -30,10 +30,10 @@ const char* display_group_name(int group) {
 
 int channels_per_column(int first, int end) { return std::max(1, (end - first) / layout::columns); }
 
-std::uint32_t full_scale_for(const spectrum::Spectrum& s, int first, int end) {
+std::uint32_t full_scale_for(const model::Spectrum& s, int first, int end) {
   std::uint32_t f = 256;
   for (int c = first; c < end && f < max_full_scale; ++c) {
-    const std::uint32_t v = spectrum::channel_count(s, c);
+    const std::uint32_t v = model::channel_count(s, c);
     while (f < v && f < max_full_scale) f *= 2;
   }
   return f;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace view {
 
@@ -30,7 +30,7 @@ int channels_per_column(int first, int end);
 
 // Full scale: the smallest power of two from 256 up that no count of the channels
 // first .. end - 1 exceeds; at most 2^31.
-std::uint32_t full_scale_for(const spectrum::Spectrum& s, int first, int end);
+std::uint32_t full_scale_for(const model::Spectrum& s, int first, int end);
 constexpr std::uint32_t max_full_scale = 0x80000000u;  // 2^31
 
 // Row of a count in the full view: linear h + 5 - h*c/F; logarithmic

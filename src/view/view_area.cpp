@@ -9,8 +9,8 @@
 
 namespace view {
 
-void ViewArea::start(spectrum::Spectrum& spectrum, const shell::Configuration& config) {
-  spectrum.channels = config.dual_option ? spectrum::default_dual_channels : spectrum::default_channels;
+void ViewArea::start(model::Spectrum& spectrum, const config::Configuration& config) {
+  spectrum.channels = config.dual_option ? model::default_dual_channels : model::default_channels;
   spectrum.dual = config.dual_option;
   attach_spectrum(spectrum, shell::program().fit.energy);
   reset_view(config);

@@ -11,7 +11,7 @@ class ViewArea : public shell::SpectrumArea {
  public:
   // Start-up: the view state from the configuration, the menu entries, the empty
   // screen and the (empty) spectrum of 4096 channels, or 2048 with the dual option.
-  void start(spectrum::Spectrum& spectrum, const shell::Configuration& config) override;
+  void start(model::Spectrum& spectrum, const config::Configuration& config) override;
 
   bool handle_spectrum_click(int x, int y) override;
   bool handle_status_click(int x, int y) override;

@@ -61,7 +61,7 @@ void switch_expanded_view_on() {
 void set_dual_mode_command(int mode) {
   ViewState& g = state();
   if (!g.spectrum) return;
-  after_dual_mode_change(spectrum::set_dual_mode(*g.spectrum, mode));
+  after_dual_mode_change(model::set_dual_mode(*g.spectrum, mode));
 }
 
 void after_dual_mode_change(bool channels_changed) {
@@ -83,9 +83,9 @@ void after_dual_mode_change(bool channels_changed) {
 
 void show_read_spectrum() {
   ViewState& g = state();
-  const spectrum::Spectrum& s = shown_spectrum();
-  const int number = s.has_header && s.type >= 0 && s.type < spectrum::spectrum_type_count
-                         ? spectrum::spectrum_types()[static_cast<std::size_t>(s.type)].header_page
+  const model::Spectrum& s = shown_spectrum();
+  const int number = s.has_header && s.type >= 0 && s.type < model::spectrum_type_count
+                         ? model::spectrum_types()[static_cast<std::size_t>(s.type)].header_page
                          : 0;
   if (g.pages.pages.empty()) g.pages.pages.push_back(InfoPage{});
   g.pages.pages[0] = InfoPage{number, {}};

@@ -1,6 +1,6 @@
 #include "view/view_state.h"
 
-#include "shell/configuration.h"
+#include "config/configuration.h"
 
 namespace view {
 
@@ -9,10 +9,10 @@ ViewState& state() {
   return s;
 }
 
-void reset_view(const shell::Configuration& config) {
+void reset_view(const config::Configuration& config) {
   ViewState& g = state();
-  spectrum::Spectrum* s = g.spectrum;
-  const fit::EnergyCalibration* e = g.energy;
+  model::Spectrum* s = g.spectrum;
+  const model::EnergyCalibration* e = g.energy;
   g = ViewState{};
   g.spectrum = s;
   g.energy = e;
@@ -26,17 +26,17 @@ void reset_view(const shell::Configuration& config) {
   g.box = default_expand_box(g.k);
 }
 
-void attach_spectrum(spectrum::Spectrum& s, const fit::EnergyCalibration& energy) {
+void attach_spectrum(model::Spectrum& s, const model::EnergyCalibration& energy) {
   state().spectrum = &s;
   state().energy = &energy;
 }
 
-const spectrum::Spectrum& shown_spectrum() {
-  static const spectrum::Spectrum empty;
+const model::Spectrum& shown_spectrum() {
+  static const model::Spectrum empty;
   return state().spectrum ? *state().spectrum : empty;
 }
 
-std::uint32_t count_at(int channel) { return spectrum::channel_count(shown_spectrum(), channel); }
+std::uint32_t count_at(int channel) { return model::channel_count(shown_spectrum(), channel); }
 
 bool module_owns_view() {
   const int m = state().mode;

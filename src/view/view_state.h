@@ -9,13 +9,13 @@
 #include <functional>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "spectrum/spectrum.h"
+#include "model/calibration.h"
+#include "model/spectrum.h"
 #include "view/layout.h"
 #include "view/scaling.h"
 #include "view/view_module.h"
 
-namespace shell {
+namespace config {
 struct Configuration;
 }
 
@@ -66,7 +66,7 @@ struct ViewState {
 
   // Display group and its channels.
   int group = 0;
-  int first = 0, end = spectrum::default_channels;  // end exclusive
+  int first = 0, end = model::default_channels;  // end exclusive
   int k = 8;                                        // channels per pixel column
 
   // Vertical scale.
@@ -106,8 +106,8 @@ struct ViewState {
   std::function<void(bool)> dual_option_changed;
 
   // What the view shows.
-  spectrum::Spectrum* spectrum = nullptr;
-  const fit::EnergyCalibration* energy = nullptr;
+  model::Spectrum* spectrum = nullptr;
+  const model::EnergyCalibration* energy = nullptr;
 };
 
 ViewState& state();
@@ -115,13 +115,13 @@ ViewState& state();
 // Makes the view state that of a fresh start: options from the configuration
 // (expanded mode off), group 0 over the spectrum's channels, one information
 // page. The spectrum and calibration stay attached.
-void reset_view(const shell::Configuration& config);
+void reset_view(const config::Configuration& config);
 
 // The spectrum and energy calibration the view shows (both must outlive it).
-void attach_spectrum(spectrum::Spectrum& s, const fit::EnergyCalibration& energy);
+void attach_spectrum(model::Spectrum& s, const model::EnergyCalibration& energy);
 
 // The attached spectrum; a static empty one when none is attached.
-const spectrum::Spectrum& shown_spectrum();
+const model::Spectrum& shown_spectrum();
 
 // Count of a channel of the shown spectrum.
 std::uint32_t count_at(int channel);

@@ -26,7 +26,7 @@ std::string write_spectrum(const TempDir& dir, const std::string& name = "test.a
   spec.bkg = 120.0;
   spec.slope = -0.05;
   spec.peaks = {{200.3, 30000.0}, {500.0, 12000.0}, {800.6, 20000.0}};
-  const spectrum::Spectrum s = driver_test::make_spectrum(spec, 77);
+  const model::Spectrum s = driver_test::make_spectrum(spec, 77);
   std::string text = std::to_string(spec.channels) + "\n";
   for (int c = 0; c < spec.channels; ++c) text += std::to_string(s.counts[static_cast<std::size_t>(c)]) + "\n";
   return dir.write(name, text);
@@ -52,11 +52,13 @@ TEST(CliFit, AutoPrintsTheFitResultJsonWithEveryPeak) {
   EXPECT_GE(j["fit_seconds"].get<double>(), 0.0);
   std::vector<json> peaks;
   for (const json& region : j["regions"]) {
-    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "peaks", "attempts", "exit"})
+    for (const char* key : {"il", "ir", "chi2r", "chi2_limit", "attempts", "exit", "peaks"})
       EXPECT_TRUE(region.contains(key)) << key;
     EXPECT_GE(region["attempts"].get<int>(), 1);
-    const std::string exit = region["exit"].get<std::string>();
-    EXPECT_TRUE(exit == "converged" || exit == "below_minimum" || exit == "no_descent" || exit == "step_back") << exit;
+    EXPECT_LE(region["attempts"].get<int>(), 4);  // --try 3, and one more after a merge
+    EXPECT_TRUE(region["exit"] == "converged" || region["exit"] == "below_minimum" || region["exit"] == "no_descent" ||
+                region["exit"] == "step_back")
+        << region["exit"];
     EXPECT_LE(region["chi2r"].get<double>(), region["chi2_limit"].get<double>());
     for (const json& p : region["peaks"]) {
       EXPECT_EQ(p.size(), 9u);
@@ -115,6 +117,8 @@ TEST(CliFit, IntegratesOnePeak) {
   const json j = json::parse(r.out);
   ASSERT_EQ(j["regions"].size(), 1u);
   ASSERT_EQ(j["regions"][0]["peaks"].size(), 1u);
+  EXPECT_EQ(j["regions"][0]["attempts"], 0);  // integrated, not fitted
+  EXPECT_EQ(j["regions"][0]["exit"], "none");
   const json& p = j["regions"][0]["peaks"][0];
   EXPECT_NEAR(p["position"].get<double>(), 500.0, 0.2);
   EXPECT_NEAR(p["area"].get<double>(), 12000.0, 4.0 * p["area_unc"].get<double>());
@@ -123,10 +127,10 @@ TEST(CliFit, IntegratesOnePeak) {
 TEST(CliFit, FitsTheRegionsOfInterestOfARoiFile) {
   TempDir dir;
   const std::string file = write_spectrum(dir);
-  spectrum::RoiTable table;
-  spectrum::roi_clear(table);
-  ASSERT_TRUE(spectrum::roi_insert(table, 180, 230));
-  ASSERT_TRUE(spectrum::roi_insert(table, 770, 830));
+  model::RoiTable table;
+  model::roi_clear(table);
+  ASSERT_TRUE(model::roi_insert(table, 180, 230));
+  ASSERT_TRUE(model::roi_insert(table, 770, 830));
   ASSERT_EQ(spectrum::save_roi_file(dir.file("peaks.roi"), table), spectrum::RoiFileStatus::done);
   const auto r = run_program(fit_args(file, {"--roi", dir.file("peaks.roi"), "--json"}));
   ASSERT_EQ(r.status, 0) << r.err;

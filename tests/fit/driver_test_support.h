@@ -9,15 +9,15 @@
 #include <random>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "fit/peak_model.h"
 #include "fit/peak_quantities.h"
 #include "fit/region_driver.h"
 #include "support/log_test_support.h"
-#include "qa/peak_list.h"
-#include "spectrum/spectrum.h"
+#include "model/peak_list.h"
+#include "model/spectrum.h"
 
 namespace driver_test {
 
@@ -69,9 +69,9 @@ inline std::vector<double> expected_counts(const SpectrumSpec& spec) {
 }
 
 // The spectrum: Poisson counts around the expectation.
-inline spectrum::Spectrum make_spectrum(const SpectrumSpec& spec, unsigned seed) {
-  spectrum::Spectrum s;
-  spectrum::reset_spectrum(s, false, spectrum::type_ascii);
+inline model::Spectrum make_spectrum(const SpectrumSpec& spec, unsigned seed) {
+  model::Spectrum s;
+  model::reset_spectrum(s, false, model::type_ascii);
   s.channels = spec.channels;
   std::mt19937_64 rng(seed);
   const std::vector<double> y = expected_counts(spec);
@@ -86,27 +86,28 @@ inline spectrum::Spectrum make_spectrum(const SpectrumSpec& spec, unsigned seed)
 // giving the spectrum's FWHM everywhere, no energies, an empty PeakList and a
 // log book in memory.
 struct FitRig {
-  spectrum::Spectrum spectrum;
+  model::Spectrum spectrum;
   fit::FitSettings settings;
-  fit::WidthCalibration width;
-  fit::EnergyCalibration energy;
-  qa::PeakList peaks;
+  model::WidthCalibration width;
+  model::EnergyCalibration energy;
+  model::PeakList peaks;
   std::shared_ptr<log_test::Bytes> bytes = std::make_shared<log_test::Bytes>();
   fit::LogBook log;
   fit::DriverState state;
   fit::FitEnvironment env{spectrum, settings, width, energy, peaks, log};
 
-  FitRig(spectrum::Spectrum s, double fwhm) : spectrum(std::move(s)) {
+  FitRig(model::Spectrum s, double fwhm) : spectrum(std::move(s)) {
     width.a = fwhm * fwhm;  // FWHM^2 = a + b*c with b = 0: the same FWHM everywhere
     width.b = 0.0;
     (void)log.open(std::make_unique<log_test::MemoryLogFile>(bytes), "memory.log",
                    spectrum.dual ? spectrum.channels : 0, peaks);
   }
 
-  // Fits il..ir (counted from 0) as the Fit command does.
+  // Fits il..ir (counted from 0) as the Fit command does; the outcome is kept.
   void fit(int il, int ir, const fit::RegionOptions& options) {
-    fit::fit_region_command(env, state, il, ir, fit::region_fwhm(width, il), options);
+    outcome = fit::fit_region_command(env, state, il, ir, fit::region_fwhm(width, il), options);
   }
+  fit::FitOutcome outcome = fit::FitOutcome::nothing_to_advance;
 
   // The active regions of the log book, in channel order.
   std::vector<fit::RegionBlock> regions() {
@@ -131,7 +132,7 @@ struct FitRig {
 inline fit::RegionOptions options(int tries, bool auto_mode = false, bool fix = false) {
   fit::RegionOptions o;
   o.tries = tries;
-  o.auto_mode = auto_mode;
+  o.mode = auto_mode ? fit::RegionMode::automatic : fit::RegionMode::single;
   o.fix = fix;
   return o;
 }

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/region_driver.h"
@@ -66,7 +66,7 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     truth.peaks = {singlet(1000.3, cell.area)};
     Moments area, position, cr;
     for (int t = 0; t < 60; ++t) {
-      spectrum::Spectrum s;
+      model::Spectrum s;
       fit_gen::poisson_spectrum(truth, rng, s);
       fit::RegionOptions o;
       o.tries = 1;
@@ -92,8 +92,8 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
 
 TEST(GeneratedSpectra, DoubletsOneFwhmApartAreResolved) {
   // 3e4 counts in all, 1 FWHM apart, ratios 1:1 and 1:5; Try 3 on the region.
-  const fit::WidthCalibration width;
-  const double fwhm = fit::fwhm_at(width, 1000.0);
+  const model::WidthCalibration width;
+  const double fwhm = model::fwhm_at(width, 1000.0);
   std::mt19937_64 rng(99);
   for (double ratio : {1.0, 5.0}) {
     SCOPED_TRACE(ratio);
@@ -109,7 +109,7 @@ TEST(GeneratedSpectra, DoubletsOneFwhmApartAreResolved) {
     int resolved = 0;
     const int trials = 12;
     for (int t = 0; t < trials; ++t) {
-      spectrum::Spectrum s;
+      model::Spectrum s;
       fit_gen::poisson_spectrum(truth, rng, s);
       fit::RegionOptions o;
       o.tries = 3;
@@ -140,16 +140,16 @@ TEST(GeneratedSpectra, AutoStoresNoDeadPeakAndNoZeroUncertainty) {
     }
     truth.peaks.push_back(p);
     if (k % 3 == 1) {  // a weaker neighbour 1.2 FWHM to the right
-      fit_gen::TruePeak q = singlet(p.channel + 1.2 * fit::fwhm_at(truth.width, p.channel), 0.3 * p.area);
+      fit_gen::TruePeak q = singlet(p.channel + 1.2 * model::fwhm_at(truth.width, p.channel), 0.3 * p.area);
       truth.peaks.push_back(q);
     }
   }
   for (int spectrum_number = 0; spectrum_number < 3; ++spectrum_number) {
-    spectrum::Spectrum s;
+    model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
     fit::RegionOptions o;
     o.tries = 3;
-    o.auto_mode = true;
+    o.mode = fit::RegionMode::automatic;
     const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 0, 0, o);
     ASSERT_GT(run.regions, 5);
     for (const fit_gen::FoundPeak& p : run.peaks) {

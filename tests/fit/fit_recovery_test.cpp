@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "fit/calibration.h"
-#include "fit/fit_start.h"
+#include "model/calibration.h"
+#include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/peak_quantities.h"
@@ -26,9 +26,9 @@ Outcome fit_counts(fit::FitWorkspace& ws, const std::vector<double>& y, const fi
                    const fit::FitSettings& settings) {
   EXPECT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
   EXPECT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
-  const fit::MinimiseExit exit = fit::minimise(ws, fit::minimise_limits(settings));
+  const fit::MinimiseExit exit = fit::minimise(ws, fit::minimise_limits(settings)).exit;
   const fit::FitStatistics stats = fit::fit_statistics(ws, settings);
-  return {exit, stats, fit::derive_peak_quantities(ws, stats, 1, false, fit::EnergyCalibration{})};
+  return {exit, stats, fit::derive_peak_quantities(ws, stats, 1, false, model::EnergyCalibration{})};
 }
 
 TEST(FitRecovery, ExactCountsGiveBackTheTruth) {
@@ -101,9 +101,10 @@ TEST(FitRecovery, RegionThatTheStartAlreadyMatchesStopsBeforeTheFirstIteration) 
   ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
   const std::vector<double> q0 = ws.state.q;
   int drawn = 0;
-  EXPECT_EQ(fit::minimise(ws, fit::minimise_limits(settings), [&](char) { ++drawn; }), fit::MinimiseExit::converged);
-  EXPECT_EQ(ws.state.stop, fit::MinimiseStop::start_below_minimum);
-  EXPECT_EQ(ws.state.iterations, 0);
+  const fit::MinimiseSummary r = fit::minimise(ws, fit::minimise_limits(settings), [&](char) { ++drawn; });
+  EXPECT_EQ(r.exit, fit::MinimiseExit::converged);
+  EXPECT_EQ(r.stop, fit::MinimiseStop::start_below_minimum);
+  EXPECT_EQ(r.iterations, 0);
   EXPECT_EQ(drawn, 0);
   EXPECT_EQ(ws.state.q, q0);
   EXPECT_LT(ws.state.objective, 1e-12);

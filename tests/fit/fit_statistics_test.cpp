@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fit/fit_parameters.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit_test_support.h"
 
 namespace {

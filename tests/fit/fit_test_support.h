@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit/fit_settings.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 #include "fit/peak_model.h"
 

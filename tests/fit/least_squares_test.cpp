@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit_test_support.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace {
 
-spectrum::Spectrum spectrum_with(const std::vector<std::pair<int, std::uint32_t>>& counts, int channels = 100) {
-  spectrum::Spectrum s;
+model::Spectrum spectrum_with(const std::vector<std::pair<int, std::uint32_t>>& counts, int channels = 100) {
+  model::Spectrum s;
   s.channels = channels;
   for (const auto& [c, v] : counts) s.counts[static_cast<std::size_t>(c)] = v;
   return s;
@@ -40,7 +40,7 @@ TEST(ChannelWeight, FollowsTheCountsOrTheirNeighbours) {
 }
 
 TEST(LoadRegion, TakesCountsAndWeightsOfTheRegion) {
-  const spectrum::Spectrum s = spectrum_with({{10, 100}, {11, 4}, {12, 2}, {13, 3}, {14, 400}});
+  const model::Spectrum s = spectrum_with({{10, 100}, {11, 4}, {12, 2}, {13, 3}, {14, 400}});
   fit::FitWorkspace ws;
   ASSERT_TRUE(fit::load_region(ws, s, 11, 13));
   EXPECT_EQ(ws.channels, 3);

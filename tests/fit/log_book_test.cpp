@@ -25,7 +25,7 @@ constexpr int half = 2048;  // channels of one half with the dual option
 struct Book {
   std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>();
   fit::LogBook log;
-  qa::PeakList peaks;
+  model::PeakList peaks;
   MemoryLogFile* file = nullptr;
 
   LogStatus open(int dual_half = 0, long budget = -1) {
@@ -365,7 +365,7 @@ TEST(LogBook, FileThatIsNotALogIsRefusedAndLeftAsItWas) {
 TEST(LogBook, PeaksOfActiveVersionsEnterThePeakListAndNegativeAreasStayOut) {
   Book b;
   ASSERT_EQ(b.open(), LogStatus::ok);
-  qa::PeakEntry preset;
+  model::PeakEntry preset;
   preset.position = 400.0f;
   preset.sigma = 1.0f;
   b.peaks.insert(preset);
@@ -415,7 +415,7 @@ TEST(LogBook, StoresEveryFieldOfTheBlock) {
 TEST(LogBook, OpensRealFilesAndDeletesThemOnRequest) {
   testing_support::TempDir dir;
   const std::string path = dir.file("eval.log");
-  qa::PeakList peaks;
+  model::PeakList peaks;
   {
     fit::LogBook log;
     ASSERT_EQ(log.open(path, false, 0, peaks), LogStatus::ok);

@@ -59,12 +59,13 @@ TEST(Minimise, StartBelowTheLowerEstimateStopsBeforeTheFirstIteration) {
   });
   MinimiserState s = state_at({0.3}, {1.0});
   int drawn = 0;
-  const MinimiseExit exit = fit::minimise(f, s, {}, [&](char) { ++drawn; });
+  const fit::MinimiseSummary r = fit::minimise(f, s, {}, [&](char) { ++drawn; });
+  const MinimiseExit exit = r.exit;
   EXPECT_EQ(exit, MinimiseExit::converged);
-  EXPECT_EQ(s.stop, MinimiseStop::start_below_minimum);
+  EXPECT_EQ(r.stop, MinimiseStop::start_below_minimum);
   EXPECT_EQ(s.q[0], 0.3);
-  EXPECT_EQ(s.evaluations, 1);
-  EXPECT_EQ(s.iterations, 0);
+  EXPECT_EQ(r.evaluations, 1);
+  EXPECT_EQ(r.iterations, 0);
   EXPECT_EQ(drawn, 0);
 }
 
@@ -72,10 +73,11 @@ TEST(Minimise, DirectionThatIsNotDownhillEndsAtOnce) {
   // A negative inverse Hessian points uphill.
   Recorded f(bowl(1.0));
   MinimiserState s = state_at({0.0, 1.0, 1.0}, {-1.0, -1.0, -1.0});
-  EXPECT_EQ(fit::minimise(f, s, {}), MinimiseExit::no_descent);
-  EXPECT_EQ(s.stop, MinimiseStop::uphill_direction);
+  const fit::MinimiseSummary r = fit::minimise(f, s, {});
+  EXPECT_EQ(r.exit, MinimiseExit::no_descent);
+  EXPECT_EQ(r.stop, MinimiseStop::uphill_direction);
   EXPECT_EQ(s.q, (std::vector<double>{0.0, 1.0, 1.0}));
-  EXPECT_EQ(s.evaluations, 1);
+  EXPECT_EQ(r.evaluations, 1);
   EXPECT_DOUBLE_EQ(s.objective, 11.0);
 }
 
@@ -89,8 +91,9 @@ TEST(Minimise, StepWithFallingSlopeIsFollowedByOneFourTimesAsLong) {
     return 100.0 - q[0] + 0.5 * q[1] * q[1] + 0.5 * q[2] * q[2];
   });
   MinimiserState s = state_at({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0});
-  EXPECT_EQ(fit::minimise(f, s, {}), MinimiseExit::no_descent);
-  EXPECT_EQ(s.stop, MinimiseStop::line_step_limit);  // n = 3 line steps in the first iteration
+  const fit::MinimiseSummary r = fit::minimise(f, s, {});
+  EXPECT_EQ(r.exit, MinimiseExit::no_descent);
+  EXPECT_EQ(r.stop, MinimiseStop::line_step_limit);  // n = 3 line steps in the first iteration
   ASSERT_EQ(f.points.size(), 4u);
   EXPECT_DOUBLE_EQ(f.points[1][0], 1.0);
   EXPECT_DOUBLE_EQ(f.points[2][0], 5.0);
@@ -130,9 +133,10 @@ TEST(Minimise, LateStepWithoutEnoughDecreaseIsUndone) {
     return g[0] = -0.1, 9.0;
   });
   MinimiserState s = state_at({0.0}, {1.0});
-  EXPECT_EQ(fit::minimise(f, s, {}), MinimiseExit::step_back);
-  EXPECT_EQ(s.stop, MinimiseStop::insufficient_decrease);
-  EXPECT_EQ(s.iterations, 2);
+  const fit::MinimiseSummary r = fit::minimise(f, s, {});
+  EXPECT_EQ(r.exit, MinimiseExit::step_back);
+  EXPECT_EQ(r.stop, MinimiseStop::insufficient_decrease);
+  EXPECT_EQ(r.iterations, 2);
   EXPECT_EQ(s.q[0], 2.0);
   EXPECT_EQ(s.objective, 8.5);
   EXPECT_EQ(s.g[0], -0.25);
@@ -158,9 +162,10 @@ TEST(Minimise, ConvergesOnACoupledQuadratic) {
     return value;
   });
   MinimiserState s = state_at({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0});
-  const MinimiseExit exit = fit::minimise(f, s, {0.1, 1e-12, 150});
+  const fit::MinimiseSummary r = fit::minimise(f, s, {0.1, 1e-12, 150});
+  const MinimiseExit exit = r.exit;
   EXPECT_EQ(exit, MinimiseExit::converged);
-  EXPECT_EQ(s.stop, MinimiseStop::slope_above_epsilon);
+  EXPECT_EQ(r.stop, MinimiseStop::slope_above_epsilon);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.q[static_cast<std::size_t>(i)], c[i], 1e-5);
   EXPECT_NEAR(s.objective, 1.0, 1e-10);
   // Hinv*A is close to the identity.
@@ -192,8 +197,9 @@ TEST(Minimise, StepTestCountsOnlyForNonNegativeAccuracies) {
     Recorded f(bowl(1.0));
     MinimiserState s = state_at({0.5, 0.0, 0.0}, {1.0, 1.0, 1.0}, 1e-6);
     s.acc[1] = c.acc;
-    EXPECT_EQ(fit::minimise(f, s, {}), c.exit);
-    EXPECT_EQ(s.stop, c.stop);
+    const fit::MinimiseSummary r = fit::minimise(f, s, {});
+  EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.stop, c.stop);
   }
 }
 
@@ -208,10 +214,11 @@ TEST(Minimise, IterationAndEvaluationLimitsEndTheRun) {
   {
     Recorded f(endless_slope);
     MinimiserState s = state_at({0.0}, {1.0});
-    EXPECT_EQ(fit::minimise(f, s, {0.1, 1e-6, 5}), MinimiseExit::no_descent);
-    EXPECT_EQ(s.stop, MinimiseStop::iteration_limit);
-    EXPECT_EQ(s.iterations, 5);
-    EXPECT_EQ(s.evaluations, 6);
+    const fit::MinimiseSummary r = fit::minimise(f, s, {0.1, 1e-6, 5});
+  EXPECT_EQ(r.exit, MinimiseExit::no_descent);
+    EXPECT_EQ(r.stop, MinimiseStop::iteration_limit);
+    EXPECT_EQ(r.iterations, 5);
+    EXPECT_EQ(r.evaluations, 6);
   }
   {
     // A flat objective that claims a downhill slope: every trial is rejected and
@@ -223,9 +230,10 @@ TEST(Minimise, IterationAndEvaluationLimitsEndTheRun) {
       return 5.0;
     });
     MinimiserState s = state_at(std::vector<double>(n, 0.0), std::vector<double>(n, 1.0));
-    EXPECT_EQ(fit::minimise(f, s, {}), MinimiseExit::no_descent);
-    EXPECT_EQ(s.stop, MinimiseStop::evaluation_limit);
-    EXPECT_EQ(s.evaluations, fit::max_evaluations);
+    const fit::MinimiseSummary r = fit::minimise(f, s, {});
+  EXPECT_EQ(r.exit, MinimiseExit::no_descent);
+    EXPECT_EQ(r.stop, MinimiseStop::evaluation_limit);
+    EXPECT_EQ(r.evaluations, fit::max_evaluations);
     EXPECT_EQ(f.points.back(), s.q);
   }
 }

@@ -6,7 +6,7 @@
 
 #include "driver_test_support.h"
 #include "fit/region_driver.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ SpectrumSpec gaussian_on_a_line() {
   return spec;
 }
 
-spectrum::Spectrum exact(const SpectrumSpec& spec) {
-  spectrum::Spectrum s = driver_test::make_spectrum(spec, 1);
+model::Spectrum exact(const SpectrumSpec& spec) {
+  model::Spectrum s = driver_test::make_spectrum(spec, 1);
   const std::vector<double> y = driver_test::expected_counts(spec);
   for (std::size_t c = 0; c < y.size(); ++c) s.counts[c] = static_cast<std::uint32_t>(std::lround(y[c]));
   return s;
@@ -66,25 +66,25 @@ TEST(IntegrateCounts, AreasOfNoisyPeaksScatterAsTheirUncertaintiesSay) {
 TEST(IntegrateCounts, RefusesTooFewChannelsAndNoNetCounts) {
   SpectrumSpec flat;
   flat.bkg = 200.0;
-  const spectrum::Spectrum s = exact(flat);
+  const model::Spectrum s = exact(flat);
   fit::PeakIntegral p;
   EXPECT_EQ(fit::integrate_counts(s, 100, 105, p), fit::IntegrationStatus::too_short);
   EXPECT_EQ(fit::integrate_counts(s, 100, 106, p), fit::IntegrationStatus::no_net);
 }
 
 TEST(IntegratePeak, StoresOneRegionWithOnePeakThroughTheLogBook) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const SpectrumSpec spec = gaussian_on_a_line();
   driver_test::FitRig rig(exact(spec), 4.0);
   rig.energy.c1 = 0.0;
   rig.energy.e1 = 10.0;
   rig.energy.c2 = 1000.0;
   rig.energy.e2 = 510.0;
-  rig.energy.mode = fit::energy_fixed;
-  fit::set_energy_points(rig.energy);
+  rig.energy.mode = model::energy_fixed;
+  model::set_energy_points(rig.energy);
   fit::RegionOptions o;
-  o.integrate = true;
-  fit::fit_region_command(rig.env, rig.state, 480, 521, 4.0, o);
+  o.mode = fit::RegionMode::integrate;
+  EXPECT_EQ(fit::fit_region_command(rig.env, rig.state, 480, 521, 4.0, o), fit::FitOutcome::stored);
   EXPECT_TRUE(rec.texts().empty());
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 1u);
@@ -101,7 +101,7 @@ TEST(IntegratePeak, StoresOneRegionWithOnePeakThroughTheLogBook) {
   EXPECT_TRUE(rig.state.fitted);
   EXPECT_TRUE(rig.state.advance_allowed);
 
-  fit::fit_region_command(rig.env, rig.state, 480, 484, 4.0, o);
+  (void)fit::fit_region_command(rig.env, rig.state, 480, 484, 4.0, o);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Region is too short"});
   EXPECT_EQ(rig.regions().size(), 1u);
   EXPECT_TRUE(rig.state.failed);

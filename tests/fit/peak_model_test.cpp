@@ -8,7 +8,7 @@
 
 #include "fit/fit_parameters.h"
 #include "fit/fit_settings.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/half_erfc.h"
 #include "fit/least_squares.h"
 #include "fit_test_support.h"

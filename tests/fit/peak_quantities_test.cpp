@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fit/fit_parameters.h"
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit_test_support.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST(DerivePeakQuantities, AreaVarianceIsPropagatedWithTheFullCovarianceAboveIts
     Region r;
     make_region(r, c.covariance_scale);
     const fit::FitWorkspace& ws = r.ws;
-    const auto peaks = fit::derive_peak_quantities(ws, r.stats, 1, false, fit::EnergyCalibration{});
+    const auto peaks = fit::derive_peak_quantities(ws, r.stats, 1, false, model::EnergyCalibration{});
     ASSERT_EQ(peaks.size(), 2u);
     for (int k = 0; k < 2; ++k) {
       const auto kk = static_cast<std::size_t>(k);
@@ -173,13 +173,13 @@ TEST(DerivePeakQuantities, AreaVarianceIsPropagatedWithTheFullCovarianceAboveIts
 TEST(DerivePeakQuantities, PositionsEnergiesAndWindows) {
   Region r;
   make_region(r, 0.01);
-  fit::EnergyCalibration ecal;
+  model::EnergyCalibration ecal;
   ecal.c1 = 100.0;
   ecal.e1 = 50.0;
   ecal.c2 = 1100.0;
   ecal.e2 = 550.0;  // 0.5 keV per channel
-  ecal.mode = fit::energy_fixed;
-  fit::set_energy_points(ecal);
+  ecal.mode = model::energy_fixed;
+  model::set_energy_points(ecal);
   const int il = 301;
   const RegionModel& m = r.stats.values;
   for (bool weightline : {false, true}) {
@@ -193,7 +193,7 @@ TEST(DerivePeakQuantities, PositionsEnergiesAndWindows) {
       EXPECT_FLOAT_EQ(q.position, static_cast<float>(position));
       EXPECT_FLOAT_EQ(q.relative_position, static_cast<float>(m.position[kk]));
       EXPECT_FLOAT_EQ(q.sigma_position, static_cast<float>(r.stats.position_sigma[kk]));
-      const fit::EnergyValue e = fit::energy_of(ecal, position, r.stats.position_sigma[kk]);
+      const model::EnergyValue e = model::energy_of(ecal, position, r.stats.position_sigma[kk]);
       EXPECT_FLOAT_EQ(q.energy, static_cast<float>(e.energy));
       EXPECT_FLOAT_EQ(q.sigma_energy, static_cast<float>(e.sigma));
       EXPECT_FLOAT_EQ(q.fwidth_kev, q.fwidth * 0.5f);
@@ -206,7 +206,7 @@ TEST(DerivePeakQuantities, PositionsEnergiesAndWindows) {
     EXPECT_EQ(peaks[0].window_start + 2.0 * peaks[0].window_half_length, peaks[1].window_start);
   }
   // Without an energy calibration nothing is in keV.
-  const auto plain = fit::derive_peak_quantities(r.ws, r.stats, il, false, fit::EnergyCalibration{});
+  const auto plain = fit::derive_peak_quantities(r.ws, r.stats, il, false, model::EnergyCalibration{});
   EXPECT_EQ(plain[0].energy, 0.0f);
   EXPECT_EQ(plain[0].fwidth_kev, 0.0f);
 }

@@ -11,15 +11,15 @@ namespace {
 using driver_test::make_spectrum;
 using driver_test::SpectrumSpec;
 
-fit::WidthCalibration constant_width(double fwhm) {
-  fit::WidthCalibration w;
+model::WidthCalibration constant_width(double fwhm) {
+  model::WidthCalibration w;
   w.a = fwhm * fwhm;
   w.b = 0.0;
   return w;
 }
 
-spectrum::Spectrum exact_spectrum(const SpectrumSpec& spec) {
-  spectrum::Spectrum s = make_spectrum(spec, 1);
+model::Spectrum exact_spectrum(const SpectrumSpec& spec) {
+  model::Spectrum s = make_spectrum(spec, 1);
   const std::vector<double> y = driver_test::expected_counts(spec);
   for (std::size_t c = 0; c < y.size(); ++c) s.counts[c] = static_cast<std::uint32_t>(std::lround(y[c]));
   return s;
@@ -31,7 +31,7 @@ TEST(PeakSearchFilter, GivesNoSignalOnAStraightBackground) {
   spec.channels = 300;
   spec.bkg = 200.0;
   spec.slope = 2.0;
-  const spectrum::Spectrum s = exact_spectrum(spec);
+  const model::Spectrum s = exact_spectrum(spec);
   for (double sigma : {3.0, 4.0, 5.0}) {
     for (int hw : {3, 4, 7}) {
       const fit::SearchFilter f = fit::search_filter(sigma, hw);
@@ -48,7 +48,7 @@ TEST(PeakSearch, FindsIsolatedPeaksAtTheirChannelsAndNothingInNoise) {
   spec.bkg = 300.0;
   spec.slope = -0.1;
   spec.peaks = {{150.0, 3000.0}, {420.3, 800.0}, {700.6, 20000.0}, {1000.0, 1500.0}};
-  const spectrum::Spectrum s = make_spectrum(spec, 7);
+  const model::Spectrum s = make_spectrum(spec, 7);
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 1199;
@@ -70,25 +70,25 @@ TEST(PeakSearch, WidensTheWindowWithTheWidthCalibration) {
   SpectrumSpec spec;
   spec.channels = 4000;
   spec.bkg = 10.0;
-  const spectrum::Spectrum s = make_spectrum(spec, 3);
-  fit::WidthCalibration w;
-  ASSERT_TRUE(fit::set_width_points(w, 400.0, 3.0, 3600.0, 6.0));
+  const model::Spectrum s = make_spectrum(spec, 3);
+  model::WidthCalibration w;
+  ASSERT_TRUE(model::set_width_points(w, 400.0, 3.0, 3600.0, 6.0));
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 3999;
-  r.hw = fit::window_width(fit::fwhm_at(w, 2.0));
+  r.hw = fit::window_width(model::fwhm_at(w, 2.0));
   r.fix = true;
   const fit::SearchResult found = fit::search_peaks(s, w, r);
   // hw grows by one wherever the FWHM reaches hw, so that it is always the
   // window width of the FWHM where the window starts (FWHM 4.0 to 4.5 gives 5).
   EXPECT_EQ(r.hw, 3);
   const int last_start = 3999 - 2 * found.hw + 1;
-  EXPECT_EQ(found.hw, fit::window_width(fit::fwhm_at(w, last_start)));
+  EXPECT_EQ(found.hw, fit::window_width(model::fwhm_at(w, last_start)));
   // FWHM 4.0 at channel 1229.6, 4.5 at 1733: a search from 1100 to 1600 ends
   // with the window of FWHM 4.0-4.5, which is 5.
   r.il = 1100;
   r.ir = 1600;
-  r.hw = fit::window_width(fit::fwhm_at(w, 1100.0));
+  r.hw = fit::window_width(model::fwhm_at(w, 1100.0));
   EXPECT_EQ(r.hw, 4);
   EXPECT_EQ(fit::search_peaks(s, w, r).hw, 5);
 }
@@ -99,7 +99,7 @@ TEST(PeakSearch, StopsAfterTenAndCutsTheListAtTheLargestGap) {
   spec.bkg = 20.0;
   for (int k = 0; k < 7; ++k) spec.peaks.push_back({100.0 + 20.0 * k, 4000.0});  // 100..220
   for (int k = 0; k < 6; ++k) spec.peaks.push_back({400.0 + 20.0 * k, 4000.0});  // 400..500
-  const spectrum::Spectrum s = make_spectrum(spec, 5);
+  const model::Spectrum s = make_spectrum(spec, 5);
   fit::SearchRequest r;
   r.il = 2;
   r.ir = 799;
@@ -123,7 +123,7 @@ TEST(PeakSearch, FirstPeakLimitsTheRegionEnd) {
   spec.channels = 1000;
   spec.bkg = 50.0;
   spec.peaks = {{300.0, 5000.0}, {420.0, 5000.0}, {480.0, 5000.0}};
-  const spectrum::Spectrum s = make_spectrum(spec, 9);
+  const model::Spectrum s = make_spectrum(spec, 9);
   fit::SearchRequest r;
   r.il = 200;
   r.ir = 999;
@@ -143,8 +143,8 @@ TEST(PeakSearch, AWindowStartThatIsAMaximumOfItsOwnGivesTwoPeaks) {
   // one channel the same counts start the window on a rising edge: one peak.
   for (const bool start_on_maximum : {true, false}) {
     SCOPED_TRACE(start_on_maximum);
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, false, spectrum::type_ascii);
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_ascii);
     s.channels = 400;
     for (int c = 0; c < 400; ++c) s.counts[static_cast<std::size_t>(c)] = 30;
     const std::vector<std::uint32_t> bump = start_on_maximum ? std::vector<std::uint32_t>{400, 150, 300, 2000, 300}
@@ -180,8 +180,8 @@ TEST(TrimEmptyEdges, SlidesPastEmptyWindowsOnBothSides) {
       {"a high first count is kept", {50, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9}, 0, 11, 4, 0, 11},
   };
   for (const TrimCase& t : cases) {
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, false, spectrum::type_ascii);
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_ascii);
     std::copy(t.counts.begin(), t.counts.end(), s.counts.begin());
     const fit::TrimmedRegion r = fit::trim_empty_edges(s, t.il, t.ir, t.hw);
     SCOPED_TRACE(t.name);

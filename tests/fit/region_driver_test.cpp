@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "driver_test_support.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ SpectrumSpec single_peak(double channel, double area, double bkg = 100.0) {
   return spec;
 }
 
-bool has_text(const shell::MessageRecorder& rec, const std::string& text) {
+bool has_text(const platform::MessageRecorder& rec, const std::string& text) {
   for (const std::string& t : rec.texts())
     if (t == text) return true;
   return false;
 }
 
 TEST(RegionDriver, FitsOnePeakAndStoresItWithItsPeaksInThePeakList) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   FitRig rig(make_spectrum(single_peak(500.3, 20000.0), 11), 3.0);
   rig.fit(440, 560, options(1));
   EXPECT_TRUE(rec.texts().empty());
@@ -57,10 +57,11 @@ TEST(RegionDriver, FitsOnePeakAndStoresItWithItsPeaksInThePeakList) {
 }
 
 TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   FitRig rig(make_spectrum(single_peak(500.0, 20000.0), 12), 3.0);
   rig.fit(440, 560, options(1));
   ASSERT_TRUE(rig.state.fitted);
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::stored);
   const int m = rig.state.background_length;
   ASSERT_EQ(m, 2 * fit::window_width(3.0));
   const std::size_t log_size = rig.bytes->size();
@@ -68,6 +69,8 @@ TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
 
   rig.fit(495, 495 + m, options(1));  // IR - IL = m: refused
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Num. of channnels < 2*FWHM"});
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::channels_below_background);
+  EXPECT_EQ(rig.state.last_outcome, fit::FitOutcome::channels_below_background);
   EXPECT_TRUE(rig.state.failed);
   EXPECT_FALSE(rig.state.fitted);
   EXPECT_EQ(rig.bytes->size(), log_size);
@@ -76,6 +79,8 @@ TEST(RegionDriver, RefusesARegionShorterThanTwiceTheLastWindowBeforeAnySearch) {
   rec.clear();
   rig.fit(100, 100 + m + 1, options(1));  // one channel more passes that check and searches
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No (more) peaks found"});
+  EXPECT_EQ(rig.outcome, fit::FitOutcome::no_peaks);
+  EXPECT_EQ(rig.state.last_message, "No (more) peaks found");
 }
 
 TEST(RegionDriver, SkipsAnEmptyRegionAtTheSpectrumStartInEveryMode) {
@@ -84,20 +89,21 @@ TEST(RegionDriver, SkipsAnEmptyRegionAtTheSpectrumStartInEveryMode) {
   spec.bkg = 0.0;
   spec.peaks = {{600.0, 5000.0}};
   {
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     FitRig rig(make_spectrum(spec, 1), 3.0);
     rig.fit(0, 400, options(1));
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"Region skipped, mostly zeroes"});
+    EXPECT_EQ(rig.outcome, fit::FitOutcome::mostly_zeroes);
     EXPECT_TRUE(rig.state.failed);
     EXPECT_TRUE(rig.regions().empty());
   }
   {
     // A ROI run shows this message too, then that the ROI gave nothing.
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     FitRig rig(make_spectrum(spec, 1), 3.0);
-    ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 5, 300));
+    ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 5, 300));
     fit::RegionOptions o = options(1);
-    o.roi = true;
+    o.mode = fit::RegionMode::roi;
     rig.fit(0, 0, o);
     EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Region skipped, mostly zeroes", "No peaks found!"}));
   }
@@ -110,7 +116,7 @@ TEST(RegionDriver, TryOneNeverAddsAResidualPeak) {
   spec.channels = 1024;
   spec.bkg = 50.0;
   spec.peaks = {{500.0, 40000.0}, {503.0, 12000.0}};
-  const spectrum::Spectrum s = make_spectrum(spec, 21);
+  const model::Spectrum s = make_spectrum(spec, 21);
   {
     FitRig rig(s, 3.0);
     rig.fit(440, 580, options(1));
@@ -132,7 +138,7 @@ TEST(RegionDriver, TryOneNeverAddsAResidualPeak) {
 }
 
 TEST(RegionDriver, FixKeepsTheBoundariesOfAtMost201Channels) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   FitRig rig(make_spectrum(single_peak(500.0, 20000.0), 13), 3.0);
   rig.fit(420, 580, options(1, false, true));
   auto regions = rig.regions();
@@ -151,9 +157,9 @@ TEST(RegionDriver, FixKeepsTheBoundariesOfAtMost201Channels) {
 
 TEST(RegionDriver, FixRefusesARegionWithFewerChannelsThanParameters) {
   // Six channels and one (preset) peak: seven free parameters.
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   FitRig rig(make_spectrum(single_peak(500.0, 20000.0), 14), 3.0);
-  qa::PeakEntry preset;
+  model::PeakEntry preset;
   preset.position = 500.0f;
   preset.sigma = 0.5f;
   rig.peaks.insert(preset);
@@ -187,7 +193,7 @@ TEST(RegionDriver, MergesPeaksCloserThanTheirPositionUncertainties) {
   // them; they end as one peak carrying the whole area.
   FitRig rig(make_spectrum(single_peak(500.0, 30000.0, 80.0), 15), 3.0);
   for (float p : {499.8f, 500.15f}) {
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.position = p;
     e.sigma = 0.01f;
     rig.peaks.insert(e);
@@ -209,7 +215,7 @@ TEST(RegionDriver, UndoesAWorseSecondAttemptAndKeepsTheFirstAttemptsResult) {
   // A limit of chi2r 1 and a low residual sigma make the second attempt add a
   // noise peak; on these counts it leaves chi2r worse (two degrees of freedom
   // fewer for little gain), so the result is the first attempt's.
-  const spectrum::Spectrum s = make_spectrum(single_peak(500.3, 5000.0), 2);
+  const model::Spectrum s = make_spectrum(single_peak(500.3, 5000.0), 2);
   FitRig once(s, 3.0), twice(s, 3.0);
   for (FitRig* r : {&once, &twice}) {
     r->settings.sigma_convergence = 0.0f;
@@ -332,7 +338,7 @@ SpectrumSpec many_peaks() {
 }
 
 TEST(RegionDriver, AutoFitsRegionAfterRegionToTheEndOfTheSpectrum) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const SpectrumSpec spec = many_peaks();
   FitRig rig(make_spectrum(spec, 31), spec.fwhm);
   rig.fit(0, 0, options(3, true));
@@ -364,7 +370,7 @@ TEST(RegionDriver, AutoFitsRegionAfterRegionToTheEndOfTheSpectrum) {
   }
   // The PeakList holds exactly the fitted peaks.
   EXPECT_EQ(rig.peaks.count(), static_cast<int>(fitted.size()));
-  for (const qa::PeakEntry& e : rig.peaks.entries()) EXPECT_FALSE(e.is_preset());
+  for (const model::PeakEntry& e : rig.peaks.entries()) EXPECT_FALSE(e.is_preset());
   // Auto ends with the message of the region that could not be fitted.
   ASSERT_FALSE(rec.texts().empty());
   const std::string last = rec.texts().back();
@@ -385,11 +391,11 @@ TEST(RegionDriver, AutoStopsBetweenRegionsWhenAStopIsRequested) {
 TEST(RegionDriver, AdvanceFitsTheNextRegionRightOfTheLastOne) {
   const SpectrumSpec spec = many_peaks();
   FitRig rig(make_spectrum(spec, 32), spec.fwhm);
-  EXPECT_FALSE(fit::advance_region(rig.env, rig.state));  // nothing fitted yet
+  EXPECT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::nothing_to_advance);  // nothing fitted yet
   rig.fit(90, 150, options(1));
   ASSERT_EQ(rig.regions().size(), 1u);
   const int first_ir = rig.regions()[0].region.ir;
-  ASSERT_TRUE(fit::advance_region(rig.env, rig.state));
+  ASSERT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::stored);
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_GE(regions[1].region.il, first_ir - rig.state.hw);
@@ -398,33 +404,33 @@ TEST(RegionDriver, AdvanceFitsTheNextRegionRightOfTheLastOne) {
 }
 
 TEST(RegionDriver, FitsTheRegionsOfInterestOneAfterAnother) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const SpectrumSpec spec = many_peaks();
   {
     FitRig rig(make_spectrum(spec, 33), spec.fwhm);
     fit::RegionOptions o = options(1);
-    o.roi = true;
+    o.mode = fit::RegionMode::roi;
     rig.fit(0, 0, o);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"No ROI found!"});
   }
   rec.clear();
   FitRig rig(make_spectrum(spec, 33), spec.fwhm);
-  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 480, 540));
-  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 1300, 1370));
+  ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 480, 540));
+  ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 1300, 1370));
   fit::RegionOptions o = options(1);
-  o.roi = true;
+  o.mode = fit::RegionMode::roi;
   rig.fit(0, 0, o);  // the first ROI
   ASSERT_EQ(rig.regions().size(), 1u);
   EXPECT_GE(rig.regions()[0].region.il, 480);
   EXPECT_TRUE(rig.state.advance_allowed);
-  ASSERT_TRUE(fit::advance_region(rig.env, rig.state));  // the second
+  ASSERT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::stored);  // the second
   const auto regions = rig.regions();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_GE(regions[1].region.il, 1300);
   EXPECT_LE(regions[1].region.ir, 1370);
   ASSERT_EQ(regions[1].peaks.size(), 1u);
   EXPECT_NEAR(regions[1].peaks[0].position, 1333.3, 0.5);
-  EXPECT_FALSE(fit::advance_region(rig.env, rig.state));  // no third
+  EXPECT_EQ(fit::advance_region(rig.env, rig.state), fit::FitOutcome::no_more_roi);  // no third
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No more ROI found!"});
   EXPECT_FALSE(rig.state.advance_allowed);
 }
@@ -436,7 +442,7 @@ TEST(RegionDriver, TakesPresetPeaksOverFromThePeakListAndGivesBackThoseNotUsed) 
   spec.peaks.push_back({520.0, 500.0});
   FitRig rig(make_spectrum(spec, 34), 3.0);
   for (float p : {520.0f, 900.0f}) {
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.position = p;
     e.sigma = 0.5f;
     rig.peaks.insert(e);
@@ -447,7 +453,7 @@ TEST(RegionDriver, TakesPresetPeaksOverFromThePeakListAndGivesBackThoseNotUsed) 
   ASSERT_EQ(regions[0].peaks.size(), 2u);
   EXPECT_NEAR(regions[0].peaks[1].position, 520.0, 1.5);
   int presets = 0;
-  for (const qa::PeakEntry& e : rig.peaks.entries()) {
+  for (const model::PeakEntry& e : rig.peaks.entries()) {
     if (!e.is_preset()) continue;
     ++presets;
     EXPECT_FLOAT_EQ(e.position, 900.0f);
@@ -463,8 +469,8 @@ TEST(RegionDriver, FittedPositionModeMovesTheEnergyPointsToTheFittedPeaks) {
   rig.energy.e1 = 511.0;
   rig.energy.c2 = 1333.0;
   rig.energy.e2 = 1332.5;
-  rig.energy.mode = fit::energy_fitted;
-  fit::set_energy_points(rig.energy);
+  rig.energy.mode = model::energy_fitted;
+  model::set_energy_points(rig.energy);
   rig.fit(480, 540, options(1));
   EXPECT_NEAR(rig.energy.c1, 511.7, 0.2);
   EXPECT_GT(rig.energy.sigma_c1, 0.0);
@@ -477,10 +483,10 @@ TEST(RegionDriver, FittedPositionModeMovesTheEnergyPointsToTheFittedPeaks) {
 TEST(RegionDriver, DualSpectraFitTheSecondHalfWithTheFirstHalfsPeaksAndStoreAPair) {
   SpectrumSpec spec = single_peak(500.0, 30000.0, 100.0);
   spec.peaks.push_back({530.0, 10000.0});
-  spectrum::Spectrum s = make_spectrum(spec, 36);
+  model::Spectrum s = make_spectrum(spec, 36);
   SpectrumSpec second = spec;
   for (driver_test::TruePeak& p : second.peaks) p.area *= 0.5;
-  const spectrum::Spectrum t = make_spectrum(second, 37);
+  const model::Spectrum t = make_spectrum(second, 37);
   s.dual = true;
   s.channels = 1024;  // each half
   std::copy(t.counts.begin(), t.counts.begin() + 1024, s.counts.begin() + 1024);
@@ -506,7 +512,7 @@ TEST(RegionDriver, DualSpectraFitTheSecondHalfWithTheFirstHalfsPeaksAndStoreAPai
 namespace {
 
 TEST(RegionDriver, WeightlineStoresTheCentroidOfTheSkewedShape) {
-  const spectrum::Spectrum s = make_spectrum(single_peak(500.3, 50000.0), 41);
+  const model::Spectrum s = make_spectrum(single_peak(500.3, 50000.0), 41);
   FitRig plain(s, 3.0), weighted(s, 3.0);
   weighted.env.weightline = true;
   plain.fit(440, 560, options(1));
@@ -531,13 +537,13 @@ TEST(RegionDriver, WeightlineStoresTheCentroidOfTheSkewedShape) {
 }
 
 TEST(RegionDriver, AskingForARoiRunWhileOneIsPendingSaysSoAndGoesOn) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const SpectrumSpec spec = many_peaks();
   FitRig rig(make_spectrum(spec, 42), spec.fwhm);
-  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 480, 540));
-  ASSERT_TRUE(spectrum::roi_insert(rig.spectrum.rois, 1300, 1370));
+  ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 480, 540));
+  ASSERT_TRUE(model::roi_insert(rig.spectrum.rois, 1300, 1370));
   fit::RegionOptions o = options(1);
-  o.roi = true;
+  o.mode = fit::RegionMode::roi;
   rig.fit(0, 0, o);
   ASSERT_EQ(rig.regions().size(), 1u);
   rig.fit(0, 0, o);  // the run is still on: the next ROI follows

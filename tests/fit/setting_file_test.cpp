@@ -10,8 +10,8 @@ using testing_support::TempDir;
 
 TEST(SettingFile, WriterProducesTheExactText) {
   const fit::FitSettings s;
-  const fit::WidthCalibration w;
-  const fit::EnergyCalibration e;
+  const model::WidthCalibration w;
+  const model::EnergyCalibration e;
   EXPECT_EQ(fit::setting_file_text(s, w, e),
             ";Comment:\n\n[SETTING CALIBRATION]\n"
             "Fwhm1 = 400.000000,3.000000\n"
@@ -46,33 +46,33 @@ TEST(SettingFile, SavedFileLoadsBackEveryValue) {
   s.epsilon = 1e-7;
   s.accuracy_mode = 3;
   s.max_iterations = 99;
-  fit::WidthCalibration w;
-  ASSERT_TRUE(fit::set_width_points(w, 100, 1.5, 3000, 2.5));
-  fit::EnergyCalibration e;
+  model::WidthCalibration w;
+  ASSERT_TRUE(model::set_width_points(w, 100, 1.5, 3000, 2.5));
+  model::EnergyCalibration e;
   e.c1 = 120.25;
   e.e1 = 121.78;
   e.sigma_c1 = 0.02;
   e.c2 = 2700.5;
   e.e2 = 1408.0;
   e.sigma_e2 = 0.003;
-  e.mode = fit::energy_fitted;
-  fit::set_energy_points(e);
+  e.mode = model::energy_fitted;
+  model::set_energy_points(e);
   const std::string path = dir.file("lab.set");
   ASSERT_TRUE(fit::save_setting_file(path, s, w, e));
   // Text files are written with CR LF line ends.
   EXPECT_NE(testing_support::read_file(path).find("[SETTING EXPERTS]\r\n"), std::string::npos);
 
   fit::FitSettings s2;
-  fit::WidthCalibration w2;
-  fit::EnergyCalibration e2;
+  model::WidthCalibration w2;
+  model::EnergyCalibration e2;
   ASSERT_TRUE(fit::load_setting_file(path, s2, w2, e2));
   for (auto row : fit::all_settings_rows)
     EXPECT_EQ(fit::format_settings_row(s2, row), fit::format_settings_row(s, row));
-  EXPECT_EQ(e2.mode, fit::energy_fitted);  // written as "EcalMode", read back
+  EXPECT_EQ(e2.mode, model::energy_fitted);  // written as "EcalMode", read back
   EXPECT_NEAR(e2.c1, 120.25, 1e-6);
   EXPECT_NEAR(e2.sigma_e2, 0.003, 1e-6);
   EXPECT_NEAR(e2.gain, e.gain, 1e-9);
-  EXPECT_NEAR(fit::fwhm_at(w2, 3000), 2.5, 1e-9);
+  EXPECT_NEAR(model::fwhm_at(w2, 3000), 2.5, 1e-9);
   EXPECT_EQ(w2.source, "lab.set");
   EXPECT_EQ(e2.source, "lab.set");
   EXPECT_EQ(fit::setting_file_text(s2, w2, e2), fit::setting_file_text(s, w, e));
@@ -93,8 +93,8 @@ TEST(SettingFile, ReaderRulesAndInvariants) {
                                      "energy1 = 10\r\n"
                                      "ecal_mode = 1\r\n");
   fit::FitSettings s;
-  fit::WidthCalibration w;
-  fit::EnergyCalibration e;
+  model::WidthCalibration w;
+  model::EnergyCalibration e;
   fit::SettingFileRead read;
   ASSERT_TRUE(fit::load_setting_file(path, s, w, e, &read));
   EXPECT_FLOAT_EQ(s.max_a, 1.1f);

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "platform/byte_order.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -47,14 +47,14 @@ std::string pkl_header(bool energies) {
 // The header takes lines 1..13 (the column header ends with an empty line).
 constexpr int first_data_line = 14;
 
-fit::EnergyCalibration half_kev_per_channel() {
-  fit::EnergyCalibration e;
+model::EnergyCalibration half_kev_per_channel() {
+  model::EnergyCalibration e;
   e.c1 = 100.0;
   e.e1 = 50.0;
   e.c2 = 2100.0;
   e.e2 = 1050.0;
-  e.mode = fit::energy_fixed;
-  fit::set_energy_points(e);
+  e.mode = model::energy_fixed;
+  model::set_energy_points(e);
   return e;
 }
 
@@ -93,23 +93,23 @@ TEST(PeakListFiles, PklLineErrorsAreCountedOnceAndSummedUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shell::MessageRecorder rec;
-    qa::PeakList list;
-    fit::EnergyCalibration energy = half_kev_per_channel();
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration energy = half_kev_per_channel();
     const auto r = qa::load_peak_list_bytes(bytes_of(pkl_header(true) + c.body), PeakFileKind::pkl,
                                             LoadMode::positions, list, energy);
     EXPECT_EQ(list.count(), c.entries);
     EXPECT_EQ(rec.texts(), c.messages);
-    for (const auto& m : rec.messages()) EXPECT_EQ(m.kind, shell::message_warning);
+    for (const auto& m : rec.messages()) EXPECT_EQ(m.kind, platform::message_warning);
     EXPECT_EQ(r.errors, static_cast<int>(c.messages.empty() ? 0 : std::stoi(c.messages[0])));
   }
 }
 
 TEST(PeakListFiles, PklHeaderGivesTheMeasurementDataAndTheFileSlopeTheUncertainty) {
-  shell::MessageRecorder rec;
-  qa::PeakList list;
+  platform::MessageRecorder rec;
+  model::PeakList list;
   list.measurement.dual = true;  // cleared by the load
-  fit::EnergyCalibration energy;  // uncalibrated: the file's own slope is used
+  model::EnergyCalibration energy;  // uncalibrated: the file's own slope is used
   const std::string text = pkl_header(true) + pkl_line(1, 100.0, 50.0, 0.05) + pkl_line(2, 1100.0, 550.0, 0.10);
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, LoadMode::positions, list, energy);
   EXPECT_TRUE(rec.texts().empty());
@@ -139,9 +139,9 @@ TEST(PeakListFiles, PklHeaderGivesTheMeasurementDataAndTheFileSlopeTheUncertaint
 }
 
 TEST(PeakListFiles, PklHeaderErrorsAreCounted) {
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   std::string text = pkl_header(true);
   text.replace(text.find("Live Time: 3600.00"), 18, "Live Time: unknown");
   text.replace(text.find("05-17-2023 10:20:30"), 19, "05-17-2023");
@@ -154,16 +154,16 @@ TEST(PeakListFiles, PklHeaderErrorsAreCounted) {
 TEST(PeakListFiles, ListWithoutEnergiesLoadsPositionsOnly) {
   const std::string text = pkl_header(false) + pkl_line(1, 100.0, 100.0, 0.25) + pkl_line(2, 300.0, 300.0, 0.5);
   for (LoadMode mode : {LoadMode::energies, LoadMode::efficiency, LoadMode::nonlinearity, LoadMode::resolution}) {
-    shell::MessageRecorder rec;
-    qa::PeakList list;
-    fit::EnergyCalibration energy = half_kev_per_channel();
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration energy = half_kev_per_channel();
     qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, mode, list, energy);
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"No energy data!"});
   }
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, LoadMode::positions, list, energy);
   ASSERT_EQ(list.count(), 2);
   EXPECT_FLOAT_EQ(list.entry(1).sigma, 0.5f);  // channels, taken unchanged
@@ -173,13 +173,13 @@ TEST(PeakListFiles, ListWithoutEnergiesLoadsPositionsOnly) {
 TEST(PeakListFiles, DualListStopsAtUncorrectedAndSecondHalfCopiesAreMadeOnRequest) {
   const std::string text = pkl_header(true) + pkl_line(1, 100.0, 50.0, 0.05) + pkl_line(2, 500.0, 250.0, 0.05) +
                            "\nUNCORRECTED:\n" + pkl_line(3, 2148.0, 50.0, 0.05);
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, LoadMode::positions, list, energy);
   EXPECT_EQ(list.count(), 2);
   EXPECT_TRUE(list.measurement.dual);
 
-  qa::PeakList dual;
+  model::PeakList dual;
   qa::LoadOptions options;
   options.dual_half_channels = 2048;
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, LoadMode::positions, dual, energy, options);
@@ -187,15 +187,15 @@ TEST(PeakListFiles, DualListStopsAtUncorrectedAndSecondHalfCopiesAreMadeOnReques
   EXPECT_FLOAT_EQ(dual.entry(2).position, 2148.0f);
   EXPECT_FLOAT_EQ(dual.entry(3).position, 2548.0f);
   // Module loads never make copies.
-  qa::PeakList module;
+  model::PeakList module;
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::pkl, LoadMode::efficiency, module, energy, options);
   EXPECT_EQ(module.count(), 2);
 }
 
 TEST(PeakListFiles, LinesLongerThanEightyCharactersContinueAsTheNextLine) {
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   std::string long_line = pkl_line(2, 500.0, 250.0, 0.05);
   long_line.insert(long_line.size() - 1, std::string(30, ' '));  // 109 characters: 80, then 29 more
   const std::string text = pkl_header(true) + pkl_line(1, 100.0, 50.0, 0.05) + long_line + pkl_line(3, 900.0, 450.0, 0.05);
@@ -219,17 +219,17 @@ TEST(PeakListFiles, ShoWithoutEnergiesGivesNoEnergyDataForTheTwoPointScan) {
       "---ENERGY---SIGMA----POSITION---SIGMA--------AREA-----SIGMA--WIDTH--SIGMA--C/L%\n" +
       sho_line(false, 0, 0, 100.0, 0.1, 5000, 100, 2.5) + sho_line(false, 0, 0, 900.0, 0.1, 3000, 80, 3.0);
   for (LoadMode mode : {LoadMode::nonlinearity, LoadMode::resolution}) {
-    shell::MessageRecorder rec;
-    qa::PeakList list;
-    fit::EnergyCalibration energy = half_kev_per_channel();
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration energy = half_kev_per_channel();
     qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::sho, mode, list, energy);
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{"No energy data!"});
   }
   // Energies are never taken from the position columns.
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::sho, LoadMode::efficiency, list, energy);
   EXPECT_EQ(list.count(), 0);
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::sho, LoadMode::positions, list, energy);
@@ -271,15 +271,15 @@ TEST(PeakListFiles, PeakTableCountsDecideWhatIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shell::MessageRecorder rec;
-    qa::PeakList list;
-    fit::EnergyCalibration energy = half_kev_per_channel();
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration energy = half_kev_per_channel();
     qa::load_peak_list_bytes(c.bytes, PeakFileKind::ptf, c.mode, list, energy);
     EXPECT_EQ(list.count(), c.entries);
     EXPECT_EQ(rec.texts(), c.messages);
   }
-  qa::PeakList list;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  model::PeakList list;
+  model::EnergyCalibration energy = half_kev_per_channel();
   qa::load_peak_list_bytes(ptf_with(2, 2), PeakFileKind::ptf, LoadMode::efficiency, list, energy);
   ASSERT_EQ(list.count(), 2);
   EXPECT_FLOAT_EQ(list.entry(1).position, 55.0f);
@@ -289,14 +289,14 @@ TEST(PeakListFiles, PeakTableCountsDecideWhatIsRead) {
 
 TEST(PeakListFiles, AscLinesGiveValueAndUncertainty) {
   const std::string text = "; peaks of the Co-60 run\n1173.2 0.1\n  bad line\n1332.5\t0.2 ; comment\n\n";
-  qa::PeakList energies;
-  fit::EnergyCalibration energy = half_kev_per_channel();
-  shell::MessageRecorder rec;
+  model::PeakList energies;
+  model::EnergyCalibration energy = half_kev_per_channel();
+  platform::MessageRecorder rec;
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::asc, LoadMode::energies, energies, energy);
   ASSERT_EQ(energies.count(), 2);
   EXPECT_NEAR(energies.entry(0).position, 2346.4, 1e-3);  // 1173.2 keV at 0.5 keV per channel
   EXPECT_NEAR(energies.entry(0).sigma, 0.2, 1e-6);
-  qa::PeakList positions;
+  model::PeakList positions;
   qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::asc, LoadMode::positions, positions, energy);
   ASSERT_EQ(positions.count(), 2);
   EXPECT_FLOAT_EQ(positions.entry(1).position, 1332.5f);
@@ -305,14 +305,14 @@ TEST(PeakListFiles, AscLinesGiveValueAndUncertainty) {
 
 TEST(PeakListFiles, EnergiesAreTurnedIntoChannelsThroughTheNonlinearityCorrection) {
   // A constant correction of +2 channels with variance 0.09.
-  struct Shift final : fit::NonlinearityCorrection {
+  struct Shift final : model::NonlinearityCorrection {
     bool is_on() const override { return true; }
     double correction(double) const override { return 2.0; }
     double variance(double) const override { return 0.09; }
   } shift;
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  model::EnergyCalibration energy = half_kev_per_channel();
   energy.nonlinearity = &shift;
-  qa::PeakList list;
+  model::PeakList list;
   qa::load_peak_list_bytes(bytes_of("500.0 0.2\n"), PeakFileKind::asc, LoadMode::energies, list, energy);
   ASSERT_EQ(list.count(), 1);
   EXPECT_NEAR(list.entry(0).position, 998.0, 1e-4);                     // 1000 - 2
@@ -331,14 +331,14 @@ TEST(PeakListFiles, SelectAndLoadAsksForTheRightFileAndNeedsACalibrationForEnerg
   };
   const qa::PeakFileChoice asc{path, PeakFileKind::asc};
 
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration uncalibrated;
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration uncalibrated;
   EXPECT_EQ(qa::select_and_load_energies(chooser(asc), "", qa::ModuleTag::none, 4, list, uncalibrated),
             qa::SelectStatus::no_calibration);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"No energy calibration!"});
-  EXPECT_EQ(rec.messages()[0].kind, shell::message_error);
+  EXPECT_EQ(rec.messages()[0].kind, platform::message_error);
 
   EXPECT_EQ(qa::select_and_load_positions(chooser(std::nullopt), list, uncalibrated), qa::SelectStatus::cancelled);
   ASSERT_EQ(asked.size(), 1u);
@@ -350,7 +350,7 @@ TEST(PeakListFiles, SelectAndLoadAsksForTheRightFileAndNeedsACalibrationForEnerg
   EXPECT_EQ(qa::select_and_load_positions(chooser(asc), list, uncalibrated), qa::SelectStatus::loaded);
   EXPECT_EQ(list.count(), 2);
 
-  fit::EnergyCalibration energy = half_kev_per_channel();
+  model::EnergyCalibration energy = half_kev_per_channel();
   asked.clear();
   EXPECT_EQ(qa::select_and_load_energies(chooser(std::nullopt), "", qa::ModuleTag::none, 4, list, energy),
             qa::SelectStatus::cancelled);
@@ -370,9 +370,9 @@ TEST(PeakListFiles, SelectAndLoadAsksForTheRightFileAndNeedsACalibrationForEnerg
 }
 
 TEST(PeakListFiles, MissingFileLoadsNothingAndSaysNothing) {
-  shell::MessageRecorder rec;
-  qa::PeakList list;
-  fit::EnergyCalibration energy;
+  platform::MessageRecorder rec;
+  model::PeakList list;
+  model::EnergyCalibration energy;
   const auto r = qa::load_peak_list("/nonexistent/list.pkl", PeakFileKind::pkl, LoadMode::positions, list, energy);
   EXPECT_FALSE(r.opened);
   EXPECT_EQ(list.count(), 0);
@@ -390,7 +390,7 @@ TEST(PeakListFiles, DamagedFilesNeverFaultTheLoader) {
   const std::vector<std::vector<std::uint8_t>> sources = {bytes_of(pkl), bytes_of(sho), ptf_with(5, 5)};
   const char noise[] = {' ', '\n', '\r', ';', '-', '.', 'e', '9', '\0', '\xff', ':'};
   std::mt19937 random(77);
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   for (int round = 0; round < 400; ++round) {
     const auto& source = sources[static_cast<std::size_t>(round) % sources.size()];
     std::vector<std::uint8_t> bytes = source;
@@ -401,8 +401,8 @@ TEST(PeakListFiles, DamagedFilesNeverFaultTheLoader) {
     for (int kind = 0; kind < qa::peak_file_kind_count; ++kind)
       for (LoadMode mode : {LoadMode::positions, LoadMode::energies, LoadMode::efficiency, LoadMode::nonlinearity,
                             LoadMode::resolution}) {
-        qa::PeakList list;
-        fit::EnergyCalibration energy = half_kev_per_channel();
+        model::PeakList list;
+        model::EnergyCalibration energy = half_kev_per_channel();
         qa::load_peak_list_bytes(bytes, static_cast<PeakFileKind>(kind), mode, list, energy);
         for (int i = 0; i < list.count(); ++i) ASSERT_TRUE(std::isfinite(list.entry(i).position));
         for (int i = 1; i < list.count(); ++i) ASSERT_LE(list.entry(i - 1).position, list.entry(i).position + 4.0f);

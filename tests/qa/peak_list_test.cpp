@@ -1,4 +1,4 @@
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using qa::PeakEntry;
-using qa::PeakList;
+using model::PeakEntry;
+using model::PeakList;
 
 PeakEntry preset(float position, float sigma) {
   PeakEntry e;
@@ -69,7 +69,7 @@ TEST(PeakList, MatchingToleranceIsCappedAtFourChannels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << "+-" << c.sa << " vs " << c.b << "+-" << c.sb);
-    EXPECT_EQ(qa::same_peak(preset(c.a, c.sa), preset(c.b, c.sb)), c.same);
+    EXPECT_EQ(model::same_peak(preset(c.a, c.sa), preset(c.b, c.sb)), c.same);
     PeakList list;
     list.insert(preset(c.a, c.sa));
     list.insert(preset(c.b, c.sb));

@@ -6,13 +6,13 @@
 #include <ctime>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
 #include "qa/efficiency_correction.h"
-#include "qa/peak_list.h"
+#include "model/peak_list.h"
 #include "reports/report_data.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 #include "support/temp_dir.h"
 
 namespace report_test {
@@ -71,14 +71,14 @@ inline fit::RegionBlock region(int il, int ir, std::vector<fit::PeakResult> peak
 
 struct Evaluation {
   testing_support::TempDir dir;
-  spectrum::Spectrum spectrum;
+  model::Spectrum spectrum;
   fit::LogBook log;
-  qa::PeakList peaks;
-  fit::EnergyCalibration energy;
+  model::PeakList peaks;
+  model::EnergyCalibration energy;
   fit::FitSettings settings;
 
   explicit Evaluation(bool calibrated = true, bool dual = false) {
-    spectrum::reset_spectrum(spectrum, dual, spectrum::type_ortec);
+    model::reset_spectrum(spectrum, dual, model::type_ortec);
     spectrum.display_name = "test.chn";
     spectrum.title = "Eu-152 calibration";
     spectrum.has_header = true;
@@ -90,8 +90,8 @@ struct Evaluation {
       energy.e1 = 50.0;
       energy.c2 = 2100.0;
       energy.e2 = 1050.0;
-      energy.mode = fit::energy_fixed;
-      fit::set_energy_points(energy);
+      energy.mode = model::energy_fixed;
+      model::set_energy_points(energy);
     }
     (void)log.open(dir.file("test.log"), false, dual ? spectrum.channels : 0, peaks);
   }

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "report_fixture.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -25,7 +25,7 @@ TEST(ReportOutput, FileGetsCrLfLineEndsAndAFailedWriteKeepsNothingHalfDone) {
   Evaluation ev;
   store_one(ev);
   auto in = ev.inputs();
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const std::string path = ev.dir.file("result.pkl");
   ASSERT_EQ(reports::write_report_file(TextReport::peak_list, in, path), ReportStatus::written);
   std::string text;
@@ -47,7 +47,7 @@ TEST(ReportOutput, FileGetsCrLfLineEndsAndAFailedWriteKeepsNothingHalfDone) {
 TEST(ReportOutput, EmptyLogWritesNoFileAndSaysNothing) {
   Evaluation ev;
   auto in = ev.inputs();
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const std::string path = ev.dir.file("empty.sho");
   EXPECT_EQ(reports::write_report_file(TextReport::short_list, in, path), ReportStatus::nothing_to_report);
   EXPECT_EQ(reports::write_sampo_report(in, ev.dir.file("empty.ptf")), ReportStatus::nothing_to_report);
@@ -62,7 +62,7 @@ TEST(ReportOutput, PrinterGetsCrLfAndAFormFeed) {
   auto in = ev.inputs();
   const std::string device = ev.dir.file("lpt3.out");
   ::setenv("KORVALIN_LPT3", device.c_str(), 1);
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   ASSERT_EQ(reports::print_report(TextReport::short_list, in, 3), ReportStatus::written);
   ::unsetenv("KORVALIN_LPT3");
   std::string text;
@@ -80,7 +80,7 @@ TEST(ReportOutput, ScreenReportGoesToATemporaryFile) {
   Evaluation ev;
   store_one(ev);
   auto in = ev.inputs();
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   std::string temp;
   ASSERT_EQ(reports::write_screen_report(TextReport::csv, in, ev.dir.path().string(), temp), ReportStatus::written);
   EXPECT_EQ(platform::directory_of(temp), ev.dir.path().string());
@@ -96,7 +96,7 @@ TEST(ReportOutput, SampoReportWritesThePeakTableAndTheSpectrumBesideIt) {
   store_one(ev);
   for (int c = 0; c < ev.spectrum.channels; ++c) ev.spectrum.counts[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(c % 97);
   auto in = ev.inputs();
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   const std::string path = ev.dir.file("result.ptf");
   ASSERT_EQ(reports::write_sampo_report(in, path), ReportStatus::written);
   EXPECT_EQ(std::filesystem::file_size(path), reports::ptf_size);

@@ -8,7 +8,7 @@
 #include "report_fixture.h"
 #include "reports/ptf_report.h"
 #include "reports/text_reports.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 
 namespace {
 
@@ -76,20 +76,20 @@ TEST(PeakListRoundTrip, WrittenListsLoadBackTheSamePeaksInEveryMode) {
   store_three(ev);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shell::MessageRecorder rec;
+    platform::MessageRecorder rec;
     const auto bytes = written(ev, c.kind, qa::no_efficiency_correction());
-    qa::PeakList list;
-    fit::EnergyCalibration energy = ev.energy;
+    model::PeakList list;
+    model::EnergyCalibration energy = ev.energy;
     if (c.mode == LoadMode::nonlinearity) {
       energy.e2 = 4000.0;  // a different line, which the list's own replaces
-      fit::set_energy_points(energy);
+      model::set_energy_points(energy);
     }
     qa::load_peak_list_bytes(bytes, c.kind, c.mode, list, energy);
     EXPECT_TRUE(rec.texts().empty());
     ASSERT_EQ(list.count(), 3);
     for (int i = 0; i < 3; ++i) {
       const Expected& e = (*c.expected)[static_cast<std::size_t>(i)];
-      const qa::PeakEntry& got = list.entry(i);
+      const model::PeakEntry& got = list.entry(i);
       EXPECT_NEAR(got.position, e.position, 2e-3) << i;
       EXPECT_NEAR(got.sigma, e.sigma, 2e-3) << i;
       EXPECT_NEAR(got.area, e.area, e.area * 1e-6 + 1e-6) << i;
@@ -112,8 +112,8 @@ TEST(PeakListRoundTrip, IntensitiesOfAShortListLoadBack) {
   store_three(ev);
   report_test::ConstantEfficiency eff;
   const auto bytes = written(ev, PeakFileKind::sho, eff);
-  qa::PeakList list;
-  fit::EnergyCalibration energy = ev.energy;
+  model::PeakList list;
+  model::EnergyCalibration energy = ev.energy;
   qa::load_peak_list_bytes(bytes, PeakFileKind::sho, LoadMode::efficiency, list, energy);
   ASSERT_EQ(list.count(), 3);
   EXPECT_NEAR(list.entry(1).area, 12345.0 / 0.25, 1.0);
@@ -126,14 +126,14 @@ TEST(PeakListRoundTrip, UncalibratedListsLoadPositionsOnly) {
   for (PeakFileKind kind : {PeakFileKind::pkl, PeakFileKind::sho, PeakFileKind::ptf}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const auto bytes = written(ev, kind, qa::no_efficiency_correction());
-    qa::PeakList list;
-    fit::EnergyCalibration energy;
+    model::PeakList list;
+    model::EnergyCalibration energy;
     qa::load_peak_list_bytes(bytes, kind, LoadMode::positions, list, energy);
     ASSERT_EQ(list.count(), 3);
     EXPECT_NEAR(list.entry(2).position, 2500.75, 1e-3);
     EXPECT_NEAR(list.entry(2).sigma, 0.3, 1e-3);
-    shell::MessageRecorder rec;
-    qa::PeakList none;
+    platform::MessageRecorder rec;
+    model::PeakList none;
     qa::load_peak_list_bytes(bytes, kind, LoadMode::nonlinearity, none, energy);
     EXPECT_EQ(none.count(), 0);
     // A table without energies says nothing: its count of energies is 0.
@@ -149,8 +149,8 @@ TEST(PeakListRoundTrip, DualListCarriesTheSecondHalfAfterUncorrected) {
   ev.store(region(3038, 3058, {peak(3048.25f, 0.1f, 3.0f, 0.04f, 12000.0f, 150.0f)}));
   for (PeakFileKind kind : {PeakFileKind::pkl, PeakFileKind::sho}) {
     const auto bytes = written(ev, kind, qa::no_efficiency_correction());
-    qa::PeakList list;
-    fit::EnergyCalibration energy = ev.energy;
+    model::PeakList list;
+    model::EnergyCalibration energy = ev.energy;
     qa::load_peak_list_bytes(bytes, kind, LoadMode::positions, list, energy);
     ASSERT_EQ(list.count(), 1);
     EXPECT_NEAR(list.entry(0).position, 1000.25, 1e-3);

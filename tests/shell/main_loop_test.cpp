@@ -9,9 +9,9 @@
 #include "shell/main_menus.h"
 #include "shell/program_loop.h"
 #include "shell/program_state.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "shell/start_screen.h"
-#include "support/session.h"
+#include "support/ui/session.h"
 #include "ui/help.h"
 #include "ui/menu_set.h"
 
@@ -28,7 +28,7 @@ class MainLoop : public SessionTest {
 };
 
 TEST_F(MainLoop, HelpAndScreenDumpKeepTheStartScreenAndTheFirstOtherKeyClearsIt) {
-  shell::MessageRecorder messages;
+  platform::MessageRecorder messages;
   start();
   ASSERT_GT(start_screen_pixels(), 500);
   display.push_key("f1");
@@ -159,23 +159,23 @@ TEST_F(MainLoop, TheCommandLineSpectrumReplacesTheStartScreenAndEnablesWrite) {
 TEST_F(MainLoop, TheCommandLineSpectrumIsReadWithTheReaderOfItsType) {
   const std::string sample = std::string(KORVALIN_SOURCE_DIR) + "/data/program/samples/beach_hpge.chn";
   shell::program().startup.request = shell::parse_command_line({"/Ortec", sample}, dir.path().string());
-  shell::set_spectrum_loader(shell::load_spectrum);
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
   start();
-  const spectrum::Spectrum& s = shell::program().spectrum;
+  const model::Spectrum& s = shell::program().spectrum;
   EXPECT_EQ(s.channels, 4096);
   EXPECT_EQ(s.display_name, "beach_hpge.chn");
-  EXPECT_GT(spectrum::channel_count(s, 100), 0u);
+  EXPECT_GT(model::channel_count(s, 100), 0u);
   EXPECT_EQ(area.log, (Strings{"start", "read"}));
   EXPECT_EQ(count(colour::yellow, 1, 12, 512, 467), 0);  // the start screen made way for the spectrum
 }
 
 TEST_F(MainLoop, ACommandLineNameThatDoesNotExistReadsNothingButEnablesWrite) {
   shell::program().startup.request = shell::parse_command_line({"/Ortec", "missing.chn"}, dir.path().string());
-  shell::set_spectrum_loader(shell::load_spectrum);
-  shell::MessageRecorder messages;
+  shell::set_spectrum_loader(shell::load_startup_spectrum);
+  platform::MessageRecorder messages;
   start();
   EXPECT_EQ(messages.texts(), Strings{"Illegal spectrum name on the command line!\n(" + dir.file("missing.chn") + ")"});
-  EXPECT_EQ(spectrum::channel_count(shell::program().spectrum, 100), 0u);
+  EXPECT_EQ(model::channel_count(shell::program().spectrum, 100), 0u);
   EXPECT_FALSE(ui::is_disabled(ui::pulldown_items(shell::main_menu_set(), shell::pulldown_file)[1].action));
 }
 
@@ -188,7 +188,7 @@ TEST_F(MainLoop, CommandLineMessagesComeOnceTheStartScreenIsUp) {
     EXPECT_EQ(topic, 272);
     EXPECT_EQ(text, shell::illegal_type_message());
     title_pixels.push_back(count(colour::yellow, 1, 12, 512, 467));
-    return shell::button_ok;
+    return platform::button_ok;
   });
   EXPECT_EQ(kinds, std::vector<int>{0});
   ASSERT_EQ(title_pixels.size(), 1u);

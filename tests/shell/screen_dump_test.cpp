@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_state.h"
 #include "platform/byte_order.h"
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,17 +26,18 @@ class PaletteWatch : public platform::HeadlessDisplay {
 class ScreenDump : public ::testing::Test {
  protected:
   void SetUp() override {
+    app::reset_run_state();
     platform::attach_display(&display);
     platform::screen().reset();
   }
-  void TearDown() override { platform::attach_display(nullptr); }
+  void TearDown() override { app::reset_run_state(); }
   PaletteWatch display;
   testing_support::TempDir dir;
 };
 
 TEST_F(ScreenDump, WritesTheNextNumberedFileInTheConfiguredPalette) {
-  shell::MessageRecorder messages;
-  shell::Configuration config;
+  platform::MessageRecorder messages;
+  config::Configuration config;
   config.palette[14] = {10, 20, 30, 0};  // yellow as blue 10, green 20, red 30
   const platform::Palette palette = shell::bmp_palette(config);
   EXPECT_EQ(palette[14], (platform::Rgb{30, 20, 10}));
@@ -46,7 +48,7 @@ TEST_F(ScreenDump, WritesTheNextNumberedFileInTheConfiguredPalette) {
   const std::string path = shell::dump_screen(dir.path().string(), palette);
   EXPECT_EQ(path, dir.file("tmp00002.BMP"));
   EXPECT_EQ(messages.texts(), Strings{"Screen saved to tmp00002.BMP.\n(Directory: '" + dir.path().string() + "')"});
-  EXPECT_EQ(messages.messages()[0].kind, shell::message_information);
+  EXPECT_EQ(messages.messages()[0].kind, platform::message_information);
   EXPECT_EQ(messages.messages()[0].topic, 272);
 
   const std::string bytes = testing_support::read_file(path);
@@ -66,10 +68,10 @@ TEST_F(ScreenDump, WritesTheNextNumberedFileInTheConfiguredPalette) {
 }
 
 TEST_F(ScreenDump, NoFileCanBeMadeInAMissingDirectory) {
-  shell::MessageRecorder messages;
+  platform::MessageRecorder messages;
   EXPECT_EQ(shell::dump_screen(dir.file("missing"), platform::standard_palette()), "");
   EXPECT_EQ(messages.texts(), Strings{"Temporary file error during screen dump!"});
-  EXPECT_EQ(messages.messages()[0].kind, shell::message_warning);
+  EXPECT_EQ(messages.messages()[0].kind, platform::message_warning);
   EXPECT_TRUE(display.palettes.empty());
 }
 

@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "shell/main_loop.h"
 #include "shell/start_screen.h"
-#include "support/session.h"
+#include "support/ui/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/paths.h"
 #include "shell/printer_status.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -77,7 +77,7 @@ class TempEnv : public ::testing::Test {
 };
 
 TEST_F(TempEnv, TemporaryDirectoryFromTheEnvironment) {
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   EXPECT_EQ(shell::choose_temp_directory(), "/tmp");
   EXPECT_TRUE(rec.messages().empty());  // nothing set: the normal case here
 
@@ -90,7 +90,7 @@ TEST_F(TempEnv, TemporaryDirectoryFromTheEnvironment) {
   EXPECT_EQ(shell::choose_temp_directory(), "/tmp");
   ASSERT_EQ(rec.messages().size(), 1u);
   EXPECT_EQ(rec.messages()[0].text, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!");
-  EXPECT_EQ(rec.messages()[0].kind, shell::message_warning);
+  EXPECT_EQ(rec.messages()[0].kind, platform::message_warning);
   EXPECT_EQ(rec.messages()[0].topic, 272);
 }
 
@@ -116,9 +116,9 @@ TEST(Startup, DivisionTestAndSwapFile) {
 }
 
 TEST(Startup, RunBeforeGraphicsClearsTheStore) {
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.counts[7] = 9;
-  spectrum::roi_insert(s.rois, 10, 20);
+  model::roi_insert(s.rois, 10, 20);
   shell::StartupState state;
   std::FILE* saved = stderr;
   (void)saved;
@@ -131,24 +131,24 @@ TEST(Startup, RunBeforeGraphicsClearsTheStore) {
 }
 
 TEST(Messages, ConsoleFormRetryAnswerAndPrinterCallback) {
-  shell::MessageRecorder rec(shell::button_retry);
+  platform::MessageRecorder rec(platform::button_retry);
   EXPECT_EQ(shell::printer_status_callback(1, 2), 1);
   ASSERT_EQ(rec.messages().size(), 1u);
-  EXPECT_EQ(rec.messages()[0].kind, shell::message_retry);
+  EXPECT_EQ(rec.messages()[0].kind, platform::message_retry);
   EXPECT_EQ(rec.messages()[0].text, "Printer out of paper");
-  rec.set_answer(shell::button_cancel);
+  rec.set_answer(platform::button_cancel);
   EXPECT_EQ(shell::printer_status_callback(1, 4), 0);
   EXPECT_EQ(rec.messages()[1].text, "Specified parallel port not exists");
-  EXPECT_STREQ(shell::message_caption(-2), "Error");
-  EXPECT_STREQ(shell::message_caption(-1), "Information");
-  EXPECT_STREQ(shell::message_caption(0), "WARNING");
-  EXPECT_STREQ(shell::message_caption(7), "ERROR");
+  EXPECT_STREQ(platform::message_caption(-2), "Error");
+  EXPECT_STREQ(platform::message_caption(-1), "Information");
+  EXPECT_STREQ(platform::message_caption(0), "WARNING");
+  EXPECT_STREQ(platform::message_caption(7), "ERROR");
 }
 
 TEST(Messages, ConsoleHandlerPrintsTheTextForm) {
   // Standard input is not a terminal under the test runner: no key is awaited.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(shell::console_message_handler(0, "Disk full!", 272), shell::button_ok);
+  EXPECT_EQ(platform::console_message_handler(0, "Disk full!", 272), platform::button_ok);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nWARNING: Disk full!\nPress any key to continue...\n");
 }
 

@@ -20,13 +20,13 @@ TEST(GuessType, RealFiles) {
     int type;
   };
   const Case cases[] = {
-      {"spectra/becquerel/Alcatraz14.CHN", spectrum::type_ortec},
-      {"spectra/iaea2002/Cs137SMALL.Chn", spectrum::type_ortec},
-      {"spectra/iaea1995/CALIB.MCA", spectrum::type_s100},
-      {"spectra/naas-saani/ls1-1.mca", spectrum::type_s100},
-      {"spectra/xylib/03yag02.mca", spectrum::type_accuspec},
-      {"spectra/xylib/SMP00011.CNF", spectrum::type_geniepc},
-      {"spectra/becquerel/2025-11-11_17-43-19-121196.cnf", spectrum::type_geniepc},
+      {"spectra/becquerel/Alcatraz14.CHN", model::type_ortec},
+      {"spectra/iaea2002/Cs137SMALL.Chn", model::type_ortec},
+      {"spectra/iaea1995/CALIB.MCA", model::type_s100},
+      {"spectra/naas-saani/ls1-1.mca", model::type_s100},
+      {"spectra/xylib/03yag02.mca", model::type_accuspec},
+      {"spectra/xylib/SMP00011.CNF", model::type_geniepc},
+      {"spectra/becquerel/2025-11-11_17-43-19-121196.cnf", model::type_geniepc},
       // Formats this program does not read: no guess, and a reason.
       {"spectra/iaea2002/Cs137SMALL.spe", -1},
       {"spectra/iaea2002/Cs137SMALL.asc", -1},  // first line is a time, not a channel count
@@ -67,20 +67,20 @@ TEST(GuessType, LayoutsAndExtensions) {
     int type;
   };
   const Case cases[] = {
-      {"CHN signature whatever the name", "x.bin", chn.b, spectrum::type_ortec},
-      {"CHN without trailer", "x.chn", seiko.b, spectrum::type_seiko},
+      {"CHN signature whatever the name", "x.bin", chn.b, model::type_ortec},
+      {"CHN without trailer", "x.chn", seiko.b, model::type_seiko},
       {".chn without the signature", "x.chn", s100.b, -1},
-      {"S100 by size", "x.mca", s100.b, spectrum::type_s100},
-      {"S100 by size without extension", "noext", s100.b, spectrum::type_s100},
-      {"Silena .dat", "x.DAT", silena.b, spectrum::type_silena},
-      {"M2D header", "x.dat", m2d.b, spectrum::type_m2d},
-      {"raw binary .dat is M2D", "x.dat", raw.b, spectrum::type_m2d},
-      {"binary Sampo90", "x.spe", sampo.b, spectrum::type_sampo90},
-      {"ASCII", "x.asc", {ascii.begin(), ascii.end()}, spectrum::type_ascii},
-      {"ASCII without extension", "x", {ascii.begin(), ascii.end()}, spectrum::type_ascii},
-      {"Nucleus by extension", "x.spm", raw.b, spectrum::type_nucleus},
-      {"TRELM by extension", "x.spl", raw.b, spectrum::type_trelm},
-      {"Multi-ADC by extension", "x.HPC", raw.b, spectrum::type_multiadc},
+      {"S100 by size", "x.mca", s100.b, model::type_s100},
+      {"S100 by size without extension", "noext", s100.b, model::type_s100},
+      {"Silena .dat", "x.DAT", silena.b, model::type_silena},
+      {"M2D header", "x.dat", m2d.b, model::type_m2d},
+      {"raw binary .dat is M2D", "x.dat", raw.b, model::type_m2d},
+      {"binary Sampo90", "x.spe", sampo.b, model::type_sampo90},
+      {"ASCII", "x.asc", {ascii.begin(), ascii.end()}, model::type_ascii},
+      {"ASCII without extension", "x", {ascii.begin(), ascii.end()}, model::type_ascii},
+      {"Nucleus by extension", "x.spm", raw.b, model::type_nucleus},
+      {"TRELM by extension", "x.spl", raw.b, model::type_trelm},
+      {"Multi-ADC by extension", "x.HPC", raw.b, model::type_multiadc},
       {"unknown binary", "x.bin", raw.b, -1},
       {"dot in a directory name only", "dir.chn/file", raw.b, -1},
   };
@@ -91,13 +91,13 @@ TEST(GuessType, LayoutsAndExtensions) {
 }
 
 TEST(GuessType, TypeNames) {
-  EXPECT_EQ(spectrum::type_from_name("ortec"), spectrum::type_ortec);
-  EXPECT_EQ(spectrum::type_from_name("GENIEPC"), spectrum::type_geniepc);
-  EXPECT_EQ(spectrum::type_from_name("m2d"), spectrum::type_m2d);
-  EXPECT_EQ(spectrum::type_from_name("MultiADCM2D"), spectrum::type_multiadc);
+  EXPECT_EQ(spectrum::type_from_name("ortec"), model::type_ortec);
+  EXPECT_EQ(spectrum::type_from_name("GENIEPC"), model::type_geniepc);
+  EXPECT_EQ(spectrum::type_from_name("m2d"), model::type_m2d);
+  EXPECT_EQ(spectrum::type_from_name("MultiADCM2D"), model::type_multiadc);
   EXPECT_EQ(spectrum::type_from_name("spe"), -1);
-  EXPECT_EQ(spectrum::type_name(spectrum::type_m2d), "M2D");
-  EXPECT_EQ(spectrum::type_name(spectrum::type_seiko), "SEIKO");
+  EXPECT_EQ(spectrum::type_name(model::type_m2d), "M2D");
+  EXPECT_EQ(spectrum::type_name(model::type_seiko), "SEIKO");
 }
 
 }  // namespace

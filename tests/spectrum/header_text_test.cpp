@@ -30,10 +30,10 @@ TEST(HeaderText, WrapsLongTextsAtBlanksIntoLinesOf15) {
 }
 
 TEST(HeaderText, LineSpacingFollowsThePanelRules) {
-  spectrum::Spectrum s;
-  s.type = spectrum::type_ascii;
+  model::Spectrum s;
+  s.type = model::type_ascii;
   s.channels = 0;
-  s.header = spectrum::SpectrumHeader::for_reader();
+  s.header = model::SpectrumHeader::for_reader();
   s.header.set_title("ASCII spectrum");
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_EQ(page.number, 7);

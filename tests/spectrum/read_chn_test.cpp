@@ -66,8 +66,8 @@ TEST(ChnReader, OrtecFileGivesCountsTimesTrailerAndTitle) {
   ASSERT_EQ(out.format_header.size(), spectrum::chn_part_size);
   EXPECT_EQ(out.format_header[0], 0xFF);  // file bytes 0-31 come first
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_ortec, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_ortec, std::move(out), {});
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_EQ(page.title, "Soil\nHPGe1");
   std::vector<std::string> texts;
@@ -96,8 +96,8 @@ TEST(ChnReader, SeikoVariantClearsFirstChannelsAndHasNoCalibration) {
     ASSERT_EQ(spectrum::parse_chn(f.b, ChnVariant::seiko, "A.CHN", out), spectrum::ReadStatus::read);
     EXPECT_EQ(std::vector<std::uint32_t>(out.counts.begin(), out.counts.begin() + 6), c.expected);
 
-    spectrum::Spectrum s;
-    spectrum::commit_spectrum(s, spectrum::type_seiko, std::move(out), {});
+    model::Spectrum s;
+    spectrum::commit_spectrum(s, model::type_seiko, std::move(out), {});
     EXPECT_EQ(spectrum::header_page(s).title, "Filter paper\n");
     const spectrum::FileCalibration cal = spectrum::file_calibration(s);
     EXPECT_FALSE(cal.shows_energy);
@@ -116,7 +116,7 @@ TEST(ChnReader, ZeroGainMeansNoCalibrationAndIsStoredAsOne) {
 TEST(ChnReader, ShortFileKeepsTheBufferBeyondItsEnd) {
   fixture::FileBytes f = fixture::chn({1, 2, 3, 4}, "05JUL96 ", "1423", false);
   f.b.resize(32 + 8);  // two of four counts
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(spectrum::max_channels, 77));
+  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 77));
   ASSERT_EQ(spectrum::parse_chn(f.b, ChnVariant::ortec, "A.CHN", out), spectrum::ReadStatus::read);
   EXPECT_EQ(out.channels, 4);
   EXPECT_EQ(out.channels_provided, 2);
@@ -154,9 +154,9 @@ TEST(ChnReader, RealFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = testing_support::shared_data(std::string("spectra/") + c.file);
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_ortec), spectrum::ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_ortec), spectrum::ReadStatus::read);
     EXPECT_EQ(s.channels, c.channels);
     EXPECT_NEAR(s.header.live_time_cs() / 100.0, c.live, 0.011);
     EXPECT_NEAR(s.header.true_time_cs() / 100.0, c.real, 0.011);
@@ -164,20 +164,20 @@ TEST(ChnReader, RealFiles) {
     EXPECT_NEAR(s.header.energy_offset(), c.e0, 1e-5);
     EXPECT_NEAR(s.header.energy_gain(), c.e1, 1e-6);
     double sum = 0;
-    for (int ch = 0; ch < s.channels; ++ch) sum += spectrum::channel_count(s, ch);
+    for (int ch = 0; ch < s.channels; ++ch) sum += model::channel_count(s, ch);
     EXPECT_EQ(sum, c.sum);
   }
 }
 
 TEST(ChnReader, PotteryFileHandsOverEnergyAndWidthCalibration) {
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.path = testing_support::shared_data("spectra/becquerel/1110C_NAA_cave_pottery.CHN");
-  fit::EnergyCalibration energy;  // points at 0 and 1000 keV
-  fit::WidthCalibration width;    // points at channels 400 and 8000
+  model::EnergyCalibration energy;  // points at 0 and 1000 keV
+  model::WidthCalibration width;    // points at channels 400 and 8000
   spectrum::ReadOptions options;
   options.energy = &energy;
   options.width = &width;
-  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_ortec, options), spectrum::ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_ortec, options), spectrum::ReadStatus::read);
   const double e0 = -0.035087, e1 = 0.1828039;
   EXPECT_NEAR(energy.c1, (0.0 - e0) / e1, 1e-3);
   EXPECT_NEAR(energy.c2, (1000.0 - e0) / e1, 1e-2);
@@ -187,7 +187,7 @@ TEST(ChnReader, PotteryFileHandsOverEnergyAndWidthCalibration) {
   // FWHM = 4.714864 + 1.056482e-3 * channel, in channels.
   EXPECT_NEAR(width.w1, 4.714864 + 1.056482e-3 * 400, 1e-5);
   EXPECT_NEAR(width.w2, 4.714864 + 1.056482e-3 * 8000, 1e-5);
-  EXPECT_NEAR(fit::fwhm_at(width, 400), width.w1, 1e-9);
+  EXPECT_NEAR(model::fwhm_at(width, 400), width.w1, 1e-9);
   EXPECT_EQ(width.source, "1110C_NAA_cave_pottery.CHN");
   EXPECT_EQ(s.title, "No sample description was entered.\nSPE Formatted File");
 }

@@ -23,7 +23,7 @@ using fixture::When;
 using spectrum::ParsedSpectrum;
 using spectrum::ReadStatus;
 
-std::vector<std::string> page_texts(const spectrum::Spectrum& s) {
+std::vector<std::string> page_texts(const model::Spectrum& s) {
   std::vector<std::string> texts;
   for (const auto& l : spectrum::header_page(s).lines) texts.push_back(l.text);
   return texts;
@@ -33,14 +33,14 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-double sum_of(const spectrum::Spectrum& s) {
+double sum_of(const model::Spectrum& s) {
   double sum = 0;
-  for (int c = 0; c < s.channels; ++c) sum += spectrum::channel_count(s, c);
+  for (int c = 0; c < s.channels; ++c) sum += model::channel_count(s, c);
   return sum;
 }
 
 // Writes `bytes` as `name` in `dir` and reads it with read_spectrum.
-ReadStatus read_bytes(spectrum::Spectrum& s, int type, const FileBytes& f, const testing_support::TempDir& dir,
+ReadStatus read_bytes(model::Spectrum& s, int type, const FileBytes& f, const testing_support::TempDir& dir,
                       const std::string& name, const spectrum::ReadOptions& options = {}) {
   s.path = dir.write_bytes(name, f.b);
   return spectrum::read_spectrum(s, type, options);
@@ -60,11 +60,11 @@ FileBytes s100_file(std::vector<std::uint32_t> counts, float gain, std::uint8_t 
 
 TEST(S100Reader, HeaderIsTakenAsItIsAndShownOnItsPage) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
-  fit::EnergyCalibration energy;
+  model::Spectrum s;
+  model::EnergyCalibration energy;
   spectrum::ReadOptions options;
   options.energy = &energy;
-  ASSERT_EQ(read_bytes(s, spectrum::type_s100, s100_file({4, 5, 6, 7}, 0.25f, 2), dir, "EU152.MCA", options),
+  ASSERT_EQ(read_bytes(s, model::type_s100, s100_file({4, 5, 6, 7}, 0.25f, 2), dir, "EU152.MCA", options),
             ReadStatus::read);
   EXPECT_EQ(s.channels, 4);
   EXPECT_EQ(s.header.segment(), 3);  // the S100 header is kept unchanged
@@ -84,11 +84,11 @@ TEST(S100Reader, HeaderIsTakenAsItIsAndShownOnItsPage) {
 
 TEST(S100Reader, GainZeroShowsNoEnergyAndIsStoredAsOne) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
-  fit::EnergyCalibration energy;
+  model::Spectrum s;
+  model::EnergyCalibration energy;
   spectrum::ReadOptions options;
   options.energy = &energy;
-  ASSERT_EQ(read_bytes(s, spectrum::type_s100, s100_file({1, 2}, 0.0f, 0), dir, "A.MCA", options), ReadStatus::read);
+  ASSERT_EQ(read_bytes(s, model::type_s100, s100_file({1, 2}, 0.0f, 0), dir, "A.MCA", options), ReadStatus::read);
   EXPECT_FLOAT_EQ(s.header.energy_gain(), 1.0f);
   const auto lines = page_texts(s);
   EXPECT_TRUE(contains(lines, "NO ENERGY"));
@@ -115,9 +115,9 @@ TEST(S100Reader, RealFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = testing_support::shared_data(std::string("spectra/") + c.file);
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100), ReadStatus::read);
     EXPECT_EQ(s.channels, 8192);
     EXPECT_NEAR(s.header.live_time_cs() / 100.0, c.live, 0.006);
     EXPECT_NEAR(s.header.true_time_cs() / 100.0, c.real, 0.006);
@@ -151,8 +151,8 @@ TEST(AccuSpecReader, VaxNumbersAndDayOfYear) {
   EXPECT_FLOAT_EQ(out.header.energy_gain(), 0.03616f);
   EXPECT_FLOAT_EQ(out.header.energy_e2(), 5.68e-8f);
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_accuspec, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_accuspec, std::move(out), {});
   const auto lines = page_texts(s);
   for (const char* l : {"YAG sample", "E0:   0.4486", "E1:   0.0362", "E2: 0.000000", "WIDTH", "Unit: keV",
                         "A:   0.5000", "B:   0.0200", " W=A+B*SQRT(E)", "02-01-1995", "01:01:01"})
@@ -172,9 +172,9 @@ TEST(AccuSpecReader, RealFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = testing_support::shared_data(std::string("spectra/") + c.file);
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_accuspec), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_accuspec), ReadStatus::read);
     EXPECT_EQ(s.channels, 2048);
     EXPECT_NEAR(s.header.live_time_cs() / 100.0, c.live, 0.006);
     EXPECT_NEAR(s.header.true_time_cs() / 100.0, c.real, 0.006);
@@ -208,8 +208,8 @@ TEST(SampoReader, ZeroRealTimeIsEndMinusStartAndCountsAreTruncated) {
   EXPECT_EQ(fixture::when(out.header.start_time()), (When{1999, 12, 31, 23, 59, 30}));
   EXPECT_EQ(out.header.title(), "AIR.SPE");
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_sampo90, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_sampo90, std::move(out), {});
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_EQ(page.title, "Air filter 7");
   const auto lines = page_texts(s);
@@ -225,11 +225,11 @@ TEST(NucleusReader, TitleAndOneKevPerChannelHandOver) {
   f.text(7, "Nucleus test 15XYZ").u16(266, 8);
   for (int c = 0; c < 8; ++c) f.u32(512 + 4 * c, static_cast<std::uint32_t>(10 * c));
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
-  fit::EnergyCalibration energy;
+  model::Spectrum s;
+  model::EnergyCalibration energy;
   spectrum::ReadOptions options;
   options.energy = &energy;
-  ASSERT_EQ(read_bytes(s, spectrum::type_nucleus, f, dir, "N.SPM", options), ReadStatus::read);
+  ASSERT_EQ(read_bytes(s, model::type_nucleus, f, dir, "N.SPM", options), ReadStatus::read);
   EXPECT_EQ(s.channels, 8);
   EXPECT_EQ(s.counts[7], 70u);
   EXPECT_EQ(s.header.title(), "Nucleus test 15");
@@ -261,8 +261,8 @@ FileBytes silena_file() {
 
 TEST(SilenaReader, FieldsTimesCalibrationAndPage) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
-  ASSERT_EQ(read_bytes(s, spectrum::type_silena, silena_file(), dir, "SOIL.DAT"), ReadStatus::read);
+  model::Spectrum s;
+  ASSERT_EQ(read_bytes(s, model::type_silena, silena_file(), dir, "SOIL.DAT"), ReadStatus::read);
   EXPECT_EQ(s.channels, 4);
   EXPECT_EQ(s.counts[3], 4u);
   EXPECT_EQ(s.header.tag_number(), 42);
@@ -287,7 +287,7 @@ TEST(SilenaReader, StoredRegionsAreMergedUnlessARoiFileGivesRegions) {
     const char* name;
     bool roi_option;
     bool roi_file;
-    std::vector<spectrum::RoiEntry> expected;
+    std::vector<model::RoiEntry> expected;
   };
   const Case cases[] = {
       {"no ROI file: stored regions, overlapping ones merged, short ones dropped", false, false, {{10, 30}}},
@@ -299,17 +299,17 @@ TEST(SilenaReader, StoredRegionsAreMergedUnlessARoiFileGivesRegions) {
     const std::string roi_path = dir.file("SOIL.roi");
     std::remove(roi_path.c_str());
     if (c.roi_file) {
-      spectrum::RoiTable t;
-      spectrum::roi_clear(t);
-      ASSERT_TRUE(spectrum::roi_insert(t, 100, 200));
+      model::RoiTable t;
+      model::roi_clear(t);
+      ASSERT_TRUE(model::roi_insert(t, 100, 200));
       ASSERT_EQ(spectrum::save_roi_file(roi_path, t), spectrum::RoiFileStatus::done);
     }
-    spectrum::Spectrum s;
-    ASSERT_TRUE(spectrum::roi_insert(s.rois, 1000, 1100));  // from before: always replaced
+    model::Spectrum s;
+    ASSERT_TRUE(model::roi_insert(s.rois, 1000, 1100));  // from before: always replaced
     spectrum::ReadOptions options;
     options.read_roi_file = c.roi_option;
-    ASSERT_EQ(read_bytes(s, spectrum::type_silena, silena_file(), dir, "SOIL.DAT", options), ReadStatus::read);
-    std::vector<spectrum::RoiEntry> used;
+    ASSERT_EQ(read_bytes(s, model::type_silena, silena_file(), dir, "SOIL.DAT", options), ReadStatus::read);
+    std::vector<model::RoiEntry> used;
     for (const auto& e : s.rois.entries)
       if (e.used()) used.push_back(e);
     ASSERT_EQ(used.size(), c.expected.size());

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "fixture_bytes.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/cnf_file.h"
 #include "spectrum/converter.h"
 #include "spectrum/file_bytes.h"
@@ -89,9 +89,9 @@ TEST(CnfFile, HalfMoonBayCountsEqualThoseOfItsChnCopyOneChannelLater) {
                                     "spectra/becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf")),
                                 cnf),
             CnfStatus::ok);
-  spectrum::Spectrum chn;
+  model::Spectrum chn;
   chn.path = testing_support::shared_data("spectra/becquerel/01122014152731-GT01122014182338-GA37.CHN");
-  ASSERT_EQ(spectrum::read_spectrum(chn, spectrum::type_ortec), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(chn, model::type_ortec), ReadStatus::read);
   ASSERT_EQ(cnf.counts.size(), 4096u);
   EXPECT_EQ(chn.counts[0], 0u);
   for (int c = 0; c + 1 < 4096; ++c) ASSERT_EQ(cnf.counts[c], chn.counts[c + 1]) << "CNF channel " << c;
@@ -160,14 +160,14 @@ TEST(GeniePcReader, RunsTheConverterAndTakesEveryCountItWrote) {
   ASSERT_EQ(spectrum::parse_cnf(file_bytes(cnf_path), cnf), CnfStatus::ok);
   for (bool dual : {false, true}) {
     SCOPED_TRACE(dual ? "dual option" : "single");
-    spectrum::Spectrum s;
-    spectrum::reset_spectrum(s, dual, spectrum::type_geniepc);
+    model::Spectrum s;
+    model::reset_spectrum(s, dual, model::type_geniepc);
     s.path = cnf_path;
-    fit::EnergyCalibration energy;
+    model::EnergyCalibration energy;
     spectrum::ReadOptions options;
     options.converter = gutil;
     options.energy = &energy;
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_geniepc, options), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_geniepc, options), ReadStatus::read);
     EXPECT_EQ(s.channels, dual ? 4096 : 8192);
     for (int c = 0; c < 12; ++c) EXPECT_EQ(s.counts[c], 0u);
     for (int c = 12; c < 8192; ++c) ASSERT_EQ(s.counts[c], cnf.counts[c]) << "channel " << c;
@@ -196,16 +196,16 @@ TEST(GeniePcReader, ConverterFailuresAreReportedAndLoadNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.counts[20] = 7;
     s.channels = 99;
     s.path = c.file;
     spectrum::ReadOptions options;
     options.converter = c.converter;
-    shell::MessageRecorder rec;
-    EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_geniepc, options), ReadStatus::converter_failed);
+    platform::MessageRecorder rec;
+    EXPECT_EQ(spectrum::read_spectrum(s, model::type_geniepc, options), ReadStatus::converter_failed);
     ASSERT_EQ(rec.texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(rec.messages()[0].kind, shell::message_error);
+    EXPECT_EQ(rec.messages()[0].kind, platform::message_error);
     EXPECT_EQ(s.counts[20], 7u);
     EXPECT_EQ(s.channels, 99);
     EXPECT_FALSE(s.has_header);
@@ -233,13 +233,13 @@ TEST(GeniePcReader, LeavesNoTemporaryFileBehind) {
   const std::string text = dir.write("notes.cnf", "not a spectrum");
   for (const std::string& file : {testing_support::shared_data("spectra/xylib/SMP00011.CNF"), text}) {
     SCOPED_TRACE(file);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = file;
     spectrum::ReadOptions options;
     options.converter = gutil;
     options.temp_directory = temp.path().string();
-    shell::MessageRecorder rec;
-    (void)spectrum::read_spectrum(s, spectrum::type_geniepc, options);
+    platform::MessageRecorder rec;
+    (void)spectrum::read_spectrum(s, model::type_geniepc, options);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
   }
 }

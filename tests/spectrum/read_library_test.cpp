@@ -6,7 +6,7 @@
 
 #include "fixture_bytes.h"
 #include "library_fixtures.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "spectrum/compressed_counts.h"
 #include "spectrum/header_text.h"
 #include "spectrum/read_ascii.h"
@@ -101,11 +101,11 @@ TEST(AsciiReader, ReadsTheChannelCountThenTheCounts) {
 
 TEST(AsciiReader, TextThatIsNoSpectrumChangesNothing) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.counts[0] = 99;
   s.channels = 1234;
   s.path = dir.write("notes.asc", "Counted on Monday\n");
-  EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_ascii), ReadStatus::not_readable);
+  EXPECT_EQ(spectrum::read_spectrum(s, model::type_ascii), ReadStatus::not_readable);
   EXPECT_EQ(s.counts[0], 99u);
   EXPECT_EQ(s.channels, 1234);
   EXPECT_FALSE(s.has_header);
@@ -154,8 +154,8 @@ TEST(TrelmReader, ListsRecordsAndReadsTheChosenOne) {
   EXPECT_EQ(out.header.tag_number(), 101);
   EXPECT_EQ(out.header.title(), "Fe target, first run");
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_trelm, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_trelm, std::move(out), {});
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_EQ(page.title, "IRUN=   101\nFe target, first run14.1  MEV 30.0  DEG 12.5  K MONITOR");
   std::vector<std::string> texts;
@@ -176,14 +176,14 @@ TEST(TrelmReader, ListsRecordsAndReadsTheChosenOne) {
 
 TEST(TrelmReader, RecordBeyondTheEndGivesNoChannels) {
   const FileBytes f = trelm_library();
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(spectrum::max_channels, 5));
+  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 5));
   ASSERT_EQ(spectrum::parse_trelm(f.b, 2, "LIB.SPL", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 0);
 }
 
 TEST(TrelmReader, SelectionWindowCancelLoadsNothing) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.channels = 77;
   s.counts[0] = 5;
   s.path = dir.write_bytes("LIB.SPL", trelm_library().b);
@@ -193,13 +193,13 @@ TEST(TrelmReader, SelectionWindowCancelLoadsNothing) {
     offered = lines;
     return std::nullopt;
   };
-  EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_trelm, options), ReadStatus::cancelled);
+  EXPECT_EQ(spectrum::read_spectrum(s, model::type_trelm, options), ReadStatus::cancelled);
   EXPECT_EQ(offered.size(), 2u);
   EXPECT_EQ(s.channels, 77);
   EXPECT_EQ(s.counts[0], 5u);
 
   options.choose_record = [](const std::vector<std::string>&) -> std::optional<int> { return 1; };
-  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_trelm, options), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_trelm, options), ReadStatus::read);
   EXPECT_EQ(s.channels, 2100);
   EXPECT_EQ(s.header.tag_number(), 102);
 }
@@ -210,7 +210,7 @@ TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   const FileBytes f = multiadc_file();
   EXPECT_EQ(spectrum::multiadc_record_lines(f.b), (std::vector<std::string>{"Ge detector A", "Ge detector B"}));
 
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(spectrum::max_channels, 9));
+  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 9));
   ASSERT_EQ(spectrum::parse_multiadc(f.b, 1, "RUN.HPC", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 2048);  // though only 2 channels are rebuilt
   EXPECT_EQ(first(out.counts, 3), (std::vector<std::uint32_t>{3, 3, 9}));
@@ -219,8 +219,8 @@ TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   EXPECT_EQ(out.header.live_time_cs(), 100);  // taken as stored
   EXPECT_EQ(out.header.title(), "Ge detector B");
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_multiadc, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_multiadc, std::move(out), {});
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_FALSE(page.drawn_when_paging);
   ASSERT_GE(page.lines.size(), 12u);
@@ -306,8 +306,8 @@ TEST(M2dReader, HeaderTimesCountersAndPage) {
   EXPECT_EQ(out.header.live_time_cs(), 12345);  // 123.456 s in hundredths
   EXPECT_EQ(out.header.true_time_cs(), 12345);
 
-  spectrum::Spectrum s;
-  spectrum::commit_spectrum(s, spectrum::type_m2d, std::move(out), {});
+  model::Spectrum s;
+  spectrum::commit_spectrum(s, model::type_m2d, std::move(out), {});
   const spectrum::HeaderPage page = spectrum::header_page(s);
   EXPECT_EQ(page.title, "Pulser run 3");
   EXPECT_FALSE(page.drawn_when_paging);
@@ -336,14 +336,14 @@ TEST(M2dReader, InvalidParametersAreReportedAndLoadNothing) {
     SCOPED_TRACE(c.message);
     FileBytes f = m2d_file(c.data_type, {1, 0, 0, 0}, 1);
     f.u16(148, c.spectrum_type);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.counts[0] = 42;
     s.channels = 10;
     s.path = dir.write_bytes("BAD.DAT", f.b);
-    shell::MessageRecorder rec;
-    EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_m2d), c.status);
+    platform::MessageRecorder rec;
+    EXPECT_EQ(spectrum::read_spectrum(s, model::type_m2d), c.status);
     EXPECT_EQ(rec.texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(rec.messages()[0].kind, shell::message_error);
+    EXPECT_EQ(rec.messages()[0].kind, platform::message_error);
     EXPECT_EQ(s.counts[0], 42u);
     EXPECT_EQ(s.channels, 10);
     EXPECT_FALSE(s.has_header);
@@ -352,11 +352,11 @@ TEST(M2dReader, InvalidParametersAreReportedAndLoadNothing) {
 
 TEST(M2dReader, DialogEditsTheParametersOrCancels) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.path = dir.write_bytes("RUN.DAT", m2d_file(5, {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, 3).b);
   spectrum::ReadOptions options;
   options.m2d_dialog = [](spectrum::M2dParameters&) { return false; };
-  EXPECT_EQ(spectrum::read_spectrum(s, spectrum::type_m2d, options), ReadStatus::cancelled);
+  EXPECT_EQ(spectrum::read_spectrum(s, model::type_m2d, options), ReadStatus::cancelled);
   EXPECT_FALSE(s.has_header);
 
   options.m2d_dialog = [](spectrum::M2dParameters& p) {
@@ -365,7 +365,7 @@ TEST(M2dReader, DialogEditsTheParametersOrCancels) {
     p.description = "Edited";
     return true;
   };
-  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_m2d, options), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_m2d, options), ReadStatus::read);
   EXPECT_EQ(s.channels, 2);
   EXPECT_EQ(s.title, "Edited");
 }

@@ -20,13 +20,13 @@ fixture::FileBytes s100(std::size_t stated, std::size_t present, std::uint32_t f
 }
 
 TEST(ReadSpectrum, FileThatCannotBeOpenedChangesOnlyNameAndRois) {
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.counts[3] = 33;
   s.channels = 1000;
   s.title = "old";
-  ASSERT_TRUE(spectrum::roi_insert(s.rois, 10, 20));
+  ASSERT_TRUE(model::roi_insert(s.rois, 10, 20));
   s.path = "/nonexistent/dir/GONE.CHN";
-  for (int type = 0; type < spectrum::spectrum_type_count; ++type) {
+  for (int type = 0; type < model::spectrum_type_count; ++type) {
     SCOPED_TRACE(type);
     EXPECT_EQ(spectrum::read_spectrum(s, type), ReadStatus::cannot_open);
     EXPECT_EQ(s.counts[3], 33u);
@@ -41,16 +41,16 @@ TEST(ReadSpectrum, FileThatCannotBeOpenedChangesOnlyNameAndRois) {
 
 TEST(ReadSpectrum, DualOptionHalvesTheChannelCount) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
-  spectrum::reset_spectrum(s, true, spectrum::type_s100);
+  model::Spectrum s;
+  model::reset_spectrum(s, true, model::type_s100);
   s.path = dir.write_bytes("DUAL.MCA", s100(4096, 4096, 0).b);  // channel c holds c
   spectrum::ReadReport report;
-  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, {}, &report), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100, {}, &report), ReadStatus::read);
   EXPECT_EQ(report.channels_read, 4096);
   EXPECT_EQ(s.channels, 2048);
-  EXPECT_EQ(spectrum::channel_count(s, 5), 5u);  // corrected half
+  EXPECT_EQ(model::channel_count(s, 5), 5u);  // corrected half
   s.selected_half = 0;
-  EXPECT_EQ(spectrum::channel_count(s, 5), 2053u);  // uncorrected half: the file's second half
+  EXPECT_EQ(model::channel_count(s, 5), 2053u);  // uncorrected half: the file's second half
   EXPECT_EQ(spectrum::header_page(s).lines.back().text, "MIN:       2048");
 }
 
@@ -69,11 +69,11 @@ TEST(ReadSpectrum, ChannelLimitAndShortFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     std::fill(s.counts.begin(), s.counts.end(), 9u);
     s.path = dir.write_bytes("S.MCA", s100(c.stated, c.present, 100).b);
     spectrum::ReadReport report;
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, {}, &report), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100, {}, &report), ReadStatus::read);
     EXPECT_EQ(s.channels, c.channels);
     EXPECT_EQ(report.channels_provided, c.provided);
     EXPECT_EQ(report.short_file, c.short_file);
@@ -88,9 +88,9 @@ TEST(ReadSpectrum, ChannelLimitAndShortFiles) {
 
 TEST(ReadSpectrum, HeaderOfAShortS100FileReadsAsZero) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.path = dir.write("TINY.MCA", "ab");
-  ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100), ReadStatus::read);
   EXPECT_EQ(s.channels, 0);
   EXPECT_EQ(s.header.bytes[0], 'a');
   EXPECT_EQ(s.header.bytes[2], 0);
@@ -99,9 +99,9 @@ TEST(ReadSpectrum, HeaderOfAShortS100FileReadsAsZero) {
 
 TEST(ReadSpectrum, RoiFileOfTheSpectrumIsReadWhenTheOptionIsOn) {
   testing_support::TempDir dir;
-  spectrum::RoiTable t;
-  spectrum::roi_clear(t);
-  ASSERT_TRUE(spectrum::roi_insert(t, 30, 40));
+  model::RoiTable t;
+  model::roi_clear(t);
+  ASSERT_TRUE(model::roi_insert(t, 30, 40));
   struct Case {
     const char* name;
     const char* roi_name;
@@ -120,15 +120,15 @@ TEST(ReadSpectrum, RoiFileOfTheSpectrumIsReadWhenTheOptionIsOn) {
     if (c.roi_name != nullptr) {
       ASSERT_EQ(spectrum::save_roi_file(d.file(c.roi_name), t), spectrum::RoiFileStatus::done);
     }
-    spectrum::Spectrum s;
-    ASSERT_TRUE(spectrum::roi_insert(s.rois, 100, 200));
+    model::Spectrum s;
+    ASSERT_TRUE(model::roi_insert(s.rois, 100, 200));
     s.path = d.write_bytes("RUN7.MCA", s100(4, 4).b);
     spectrum::ReadOptions options;
     options.read_roi_file = c.option;
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, options), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100, options), ReadStatus::read);
     EXPECT_EQ(s.rois.used_count(), c.expected_used);
     if (c.expected_used == 1) {
-      EXPECT_EQ(s.rois.entries[0], (spectrum::RoiEntry{30, 40}));
+      EXPECT_EQ(s.rois.entries[0], (model::RoiEntry{30, 40}));
     }
   }
 }
@@ -138,13 +138,13 @@ TEST(ReadSpectrum, NoHandOverWhileTheEvaluationIsActive) {
   fixture::FileBytes f = s100(4, 4);
   f.f32(72, 0.5f).f32(76, 10.0f);
   for (bool active : {false, true}) {
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = dir.write_bytes("CAL.MCA", f.b);
-    fit::EnergyCalibration energy;
+    model::EnergyCalibration energy;
     spectrum::ReadOptions options;
     options.energy = &energy;
     options.evaluation_active = active;
-    ASSERT_EQ(spectrum::read_spectrum(s, spectrum::type_s100, options), ReadStatus::read);
+    ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100, options), ReadStatus::read);
     EXPECT_DOUBLE_EQ(energy.c2, active ? 1000.0 : (1000.0 - 10.0) / 0.5);
     EXPECT_EQ(energy.source, active ? "Default" : "CAL.MCA");
   }
@@ -158,10 +158,10 @@ TEST(ReadSpectrum, BytesParserGivesTheSameResultAsTheFileReader) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 37 + 11) % 251);
   bytes[0] = '4';
   bytes[1] = ' ';
-  for (int type = 0; type < spectrum::spectrum_type_count; ++type) {
-    if (type == spectrum::type_geniepc) continue;
+  for (int type = 0; type < model::spectrum_type_count; ++type) {
+    if (type == model::type_geniepc) continue;
     SCOPED_TRACE(type);
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.path = dir.write_bytes("X.BIN", bytes);
     spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::over(s.counts);
     const ReadStatus a = spectrum::parse_spectrum(type, bytes, "X.BIN", {}, parsed);

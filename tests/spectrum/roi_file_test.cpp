@@ -7,10 +7,10 @@
 
 namespace {
 
-using spectrum::RoiEntry;
+using model::RoiEntry;
 using spectrum::RoiFileStatus;
 
-std::vector<RoiEntry> used(const spectrum::RoiTable& t) {
+std::vector<RoiEntry> used(const model::RoiTable& t) {
   std::vector<RoiEntry> out;
   for (const RoiEntry& e : t.entries)
     if (e.used()) out.push_back(e);
@@ -26,19 +26,19 @@ fixture::FileBytes roi_file(const std::vector<RoiEntry>& records, std::uint16_t 
 
 TEST(RoiFile, SaveWritesTheMarkThenOneRecordPerRegion) {
   testing_support::TempDir dir;
-  spectrum::RoiTable t;
-  spectrum::roi_clear(t);
+  model::RoiTable t;
+  model::roi_clear(t);
   const std::string empty_path = dir.file("EMPTY.roi");
   ASSERT_EQ(spectrum::save_roi_file(empty_path, t), RoiFileStatus::done);
   EXPECT_EQ(testing_support::read_file(empty_path), std::string("\x03\0", 2) + std::string(34, '\0'));
 
-  ASSERT_TRUE(spectrum::roi_insert(t, 10, 20));
-  ASSERT_TRUE(spectrum::roi_insert(t, 300, 16383));
+  ASSERT_TRUE(model::roi_insert(t, 10, 20));
+  ASSERT_TRUE(model::roi_insert(t, 300, 16383));
   const std::string path = dir.file("TWO.roi");
   ASSERT_EQ(spectrum::save_roi_file(path, t), RoiFileStatus::done);
   EXPECT_EQ(testing_support::read_file(path), std::string(reinterpret_cast<const char*>(roi_file({{10, 20}, {300, 16383}}).b.data()), 44));
 
-  spectrum::RoiTable back;
+  model::RoiTable back;
   ASSERT_EQ(spectrum::load_roi_file(path, back), RoiFileStatus::done);
   EXPECT_EQ(back.entries, t.entries);
 }
@@ -57,9 +57,9 @@ TEST(RoiFile, LoadingMergesAndDropsLikeInsertion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    spectrum::RoiTable t;
-    spectrum::roi_clear(t);
-    ASSERT_TRUE(spectrum::roi_insert(t, 1000, 2000));
+    model::RoiTable t;
+    model::roi_clear(t);
+    ASSERT_TRUE(model::roi_insert(t, 1000, 2000));
     ASSERT_EQ(spectrum::parse_roi_file(roi_file(c.records).b, t), RoiFileStatus::done);
     EXPECT_EQ(used(t), c.expected);
   }
@@ -81,17 +81,17 @@ TEST(RoiFile, FilesThatAreNotRoiFilesChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    spectrum::RoiTable t;
-    spectrum::roi_clear(t);
-    ASSERT_TRUE(spectrum::roi_insert(t, 1000, 2000));
+    model::RoiTable t;
+    model::roi_clear(t);
+    ASSERT_TRUE(model::roi_insert(t, 1000, 2000));
     EXPECT_EQ(spectrum::load_roi_file(dir.write_bytes("X.roi", c.bytes), t), c.status);
     if (c.status == RoiFileStatus::done)
       EXPECT_EQ(used(t), (std::vector<RoiEntry>{{10, 20}}));
     else
       EXPECT_EQ(used(t), (std::vector<RoiEntry>{{1000, 2000}}));
   }
-  spectrum::RoiTable t;
-  spectrum::roi_clear(t);
+  model::RoiTable t;
+  model::roi_clear(t);
   EXPECT_EQ(spectrum::load_roi_file(dir.file("missing.roi"), t), RoiFileStatus::cannot_open);
   EXPECT_EQ(spectrum::save_roi_file(dir.file("no/dir/x.roi"), t), RoiFileStatus::cannot_open);
 }

@@ -1,4 +1,4 @@
-#include "spectrum/roi_table.h"
+#include "model/roi_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 namespace {
 
-using spectrum::RoiTable;
+using model::RoiTable;
 using Regions = std::vector<std::pair<unsigned, unsigned>>;
 
 RoiTable table_of(const Regions& regions) {
   RoiTable t;
-  for (auto [s, e] : regions) EXPECT_TRUE(spectrum::roi_insert(t, s, e));
+  for (auto [s, e] : regions) EXPECT_TRUE(model::roi_insert(t, s, e));
   return t;
 }
 
@@ -26,11 +26,11 @@ Regions regions_of(const RoiTable& t) {
 // Used entries first, ascending, start <= end, a gap of at least one channel.
 void expect_valid(const RoiTable& t) {
   bool seen_empty = false;
-  for (int i = 0; i < spectrum::roi_capacity; ++i) {
+  for (int i = 0; i < model::roi_capacity; ++i) {
     const auto& e = t.entries[i];
     if (!e.used()) {
       seen_empty = true;
-      EXPECT_EQ(e.end, spectrum::roi_empty);
+      EXPECT_EQ(e.end, model::roi_empty);
       continue;
     }
     EXPECT_FALSE(seen_empty) << "used entry after an empty one at " << i;
@@ -65,7 +65,7 @@ TEST(RoiTable, InsertMergesOverlappingAndTouchingRegions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RoiTable t = table_of(c.before);
-    spectrum::roi_insert(t, c.insert.first, c.insert.second);
+    model::roi_insert(t, c.insert.first, c.insert.second);
     EXPECT_EQ(regions_of(t), c.after);
     expect_valid(t);
   }
@@ -92,7 +92,7 @@ TEST(RoiTable, RemoveCutsSplitsAndDeletes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RoiTable t = table_of(c.before);
-    EXPECT_TRUE(spectrum::roi_remove(t, c.remove.first, c.remove.second));
+    EXPECT_TRUE(model::roi_remove(t, c.remove.first, c.remove.second));
     EXPECT_EQ(regions_of(t), c.after);
     expect_valid(t);
   }
@@ -100,8 +100,8 @@ TEST(RoiTable, RemoveCutsSplitsAndDeletes) {
 
 RoiTable full_table() {
   RoiTable t;
-  for (unsigned i = 0; i < spectrum::roi_capacity; ++i) EXPECT_TRUE(spectrum::roi_insert(t, 10 * i, 10 * i + 5));
-  EXPECT_EQ(t.used_count(), spectrum::roi_capacity);
+  for (unsigned i = 0; i < model::roi_capacity; ++i) EXPECT_TRUE(model::roi_insert(t, 10 * i, 10 * i + 5));
+  EXPECT_EQ(t.used_count(), model::roi_capacity);
   return t;
 }
 
@@ -110,27 +110,27 @@ TEST(RoiTable, FullTableRefusesWhatNeedsAHundredAndFirstEntry) {
   const RoiTable before = t;
 
   // After the last region: no room.
-  EXPECT_FALSE(spectrum::roi_insert(t, 2000, 2010));
+  EXPECT_FALSE(model::roi_insert(t, 2000, 2010));
   EXPECT_EQ(t.entries, before.entries);
   // Between two regions, touching neither: no room.
-  EXPECT_FALSE(spectrum::roi_insert(t, 507, 508));
+  EXPECT_FALSE(model::roi_insert(t, 507, 508));
   EXPECT_EQ(t.entries, before.entries);
   // Splitting a region: no room for its second part; nothing changes.
-  EXPECT_FALSE(spectrum::roi_remove(t, 502, 503));
+  EXPECT_FALSE(model::roi_remove(t, 502, 503));
   EXPECT_EQ(t.entries, before.entries);
 
   // Merging still works in a full table, and frees places.
-  EXPECT_TRUE(spectrum::roi_insert(t, 506, 509));
-  EXPECT_EQ(t.used_count(), spectrum::roi_capacity - 1);
+  EXPECT_TRUE(model::roi_insert(t, 506, 509));
+  EXPECT_EQ(t.used_count(), model::roi_capacity - 1);
   expect_valid(t);
   // Cutting the end off a region needs no new place.
-  EXPECT_TRUE(spectrum::roi_remove(t, 995, 995));
+  EXPECT_TRUE(model::roi_remove(t, 995, 995));
   expect_valid(t);
 }
 
 TEST(RoiTable, ClearEmptiesEveryEntry) {
   RoiTable t = full_table();
-  spectrum::roi_clear(t);
+  model::roi_clear(t);
   EXPECT_EQ(t.used_count(), 0);
   expect_valid(t);
 }

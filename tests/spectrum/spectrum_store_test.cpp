@@ -1,51 +1,51 @@
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using spectrum::Spectrum;
+using model::Spectrum;
 
 TEST(SpectrumStore, ChannelCountReadsTheSelectedHalfAndGivesZeroOutside) {
   Spectrum s;
   s.counts[0] = 11;
   s.counts[2048] = 22;
   s.counts[16383] = 33;
-  EXPECT_EQ(spectrum::channel_count(s, 0), 11u);
-  EXPECT_EQ(spectrum::channel_count(s, 16383), 33u);
-  EXPECT_EQ(spectrum::channel_count(s, 16384), 0u);
-  EXPECT_EQ(spectrum::channel_count(s, -1), 0u);
+  EXPECT_EQ(model::channel_count(s, 0), 11u);
+  EXPECT_EQ(model::channel_count(s, 16383), 33u);
+  EXPECT_EQ(model::channel_count(s, 16384), 0u);
+  EXPECT_EQ(model::channel_count(s, -1), 0u);
   // Beyond the channel count the buffer is read as it is.
   s.counts[5000] = 7;
-  EXPECT_EQ(spectrum::channel_count(s, 5000), 7u);
+  EXPECT_EQ(model::channel_count(s, 5000), 7u);
 
-  ASSERT_TRUE(spectrum::set_dual_mode(s, 2));
+  ASSERT_TRUE(model::set_dual_mode(s, 2));
   EXPECT_EQ(s.channels, 2048);
-  EXPECT_EQ(spectrum::channel_count(s, 0), 22u);
-  spectrum::set_dual_mode(s, 1);
-  EXPECT_EQ(spectrum::channel_count(s, 0), 11u);
+  EXPECT_EQ(model::channel_count(s, 0), 22u);
+  model::set_dual_mode(s, 1);
+  EXPECT_EQ(model::channel_count(s, 0), 11u);
   // Uncorrected half near the end: 14336 + 2048 = 16384 is outside.
   s.channels = 8192;
   s.selected_half = 0;
-  EXPECT_EQ(spectrum::channel_count(s, 8191), 33u);
-  EXPECT_EQ(spectrum::channel_count(s, 8192), 0u);
+  EXPECT_EQ(model::channel_count(s, 8191), 33u);
+  EXPECT_EQ(model::channel_count(s, 8192), 0u);
 }
 
 TEST(SpectrumStore, DualModeHalvesAndRestoresTheChannelCount) {
   Spectrum s;
   for (int c = 0; c < 4096; ++c) s.counts[c] = static_cast<std::uint32_t>(c);
-  EXPECT_TRUE(spectrum::set_dual_mode(s, 1));
+  EXPECT_TRUE(model::set_dual_mode(s, 1));
   EXPECT_TRUE(s.dual);
   EXPECT_EQ(s.channels, 2048);
   EXPECT_EQ(s.selected_half, 1);
-  EXPECT_FALSE(spectrum::set_dual_mode(s, 2));  // already on: only the half changes
+  EXPECT_FALSE(model::set_dual_mode(s, 2));  // already on: only the half changes
   EXPECT_EQ(s.selected_half, 0);
-  EXPECT_EQ(spectrum::channel_count(s, 5), 2053u);
-  EXPECT_TRUE(spectrum::set_dual_mode(s, 0));
+  EXPECT_EQ(model::channel_count(s, 5), 2053u);
+  EXPECT_TRUE(model::set_dual_mode(s, 0));
   EXPECT_FALSE(s.dual);
   EXPECT_EQ(s.channels, 4096);
-  EXPECT_EQ(spectrum::channel_count(s, 2053), 2053u);
-  EXPECT_FALSE(spectrum::set_dual_mode(s, 0));
+  EXPECT_EQ(model::channel_count(s, 2053), 2053u);
+  EXPECT_FALSE(model::set_dual_mode(s, 0));
 }
 
 TEST(SpectrumStore, StatisticsLines) {
@@ -56,20 +56,20 @@ TEST(SpectrumStore, StatisticsLines) {
   s.counts[2] = 0;
   s.counts[3] = 7;
   s.counts[4] = 99;  // beyond the channel count: not counted
-  const auto lines = spectrum::spectrum_statistics(s);
+  const auto lines = model::spectrum_statistics(s);
   EXPECT_EQ(lines[0], "LENGTH:    4 CH");
   EXPECT_EQ(lines[1], "SUM: 4000000012");
   EXPECT_EQ(lines[2], "MAX: 4000000000");
   EXPECT_EQ(lines[3], "MIN:          0");
 
   s.channels = 0;
-  const auto empty = spectrum::spectrum_statistics(s);
+  const auto empty = model::spectrum_statistics(s);
   EXPECT_EQ(empty[2], "MAX:          0");
   EXPECT_EQ(empty[3], "MIN: 4294967295");
 }
 
 TEST(SpectrumStore, HeaderFieldsSitAtTheirOffsets) {
-  spectrum::SpectrumHeader h = spectrum::SpectrumHeader::for_reader();
+  model::SpectrumHeader h = model::SpectrumHeader::for_reader();
   h.set_mca_number(3);
   h.set_tag_number(0x01020304);
   h.set_title("A title that is longer than twenty-six");
@@ -95,13 +95,13 @@ TEST(SpectrumStore, HeaderFieldsSitAtTheirOffsets) {
 }
 
 TEST(SpectrumStore, TypeTableAndNames) {
-  const auto& t = spectrum::spectrum_types();
+  const auto& t = model::spectrum_types();
   EXPECT_STREQ(t[2].name, "Ortec");
   EXPECT_EQ(t[11].name, nullptr);
   EXPECT_EQ(t[6].header_page, 14);
-  EXPECT_EQ(spectrum::find_type_by_name("ortec"), 2);
-  EXPECT_EQ(spectrum::find_type_by_name("MULTIADCM2D"), 10);
-  EXPECT_EQ(spectrum::find_type_by_name("Ortec2"), -1);
+  EXPECT_EQ(model::find_type_by_name("ortec"), 2);
+  EXPECT_EQ(model::find_type_by_name("MULTIADCM2D"), 10);
+  EXPECT_EQ(model::find_type_by_name("Ortec2"), -1);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ namespace {
 
 using spectrum::ReadStatus;
 
-spectrum::Spectrum spectrum_of(int channels) {
-  spectrum::Spectrum s;
+model::Spectrum spectrum_of(int channels) {
+  model::Spectrum s;
   s.channels = channels;
-  for (int c = 0; c < spectrum::max_channels; ++c) s.counts[c] = static_cast<std::uint32_t>((c * 7919) % 100000);
+  for (int c = 0; c < model::max_channels; ++c) s.counts[c] = static_cast<std::uint32_t>((c * 7919) % 100000);
   s.title = "Cs-137 point source";
-  s.header = spectrum::SpectrumHeader::for_reader();
+  s.header = model::SpectrumHeader::for_reader();
   s.header.set_start_time(spectrum::local_seconds(2002, 9, 19, 14, 34, 26));
   s.header.set_live_time_cs(117100);
   s.header.set_true_time_cs(120050);
@@ -29,7 +29,7 @@ spectrum::Spectrum spectrum_of(int channels) {
 
 TEST(SampoWriter, FourThousandChannelsReadBackTheSame) {
   testing_support::TempDir dir;
-  const spectrum::Spectrum s = spectrum_of(4096);
+  const model::Spectrum s = spectrum_of(4096);
   const std::string path = dir.file("OUT.SPE");
   ASSERT_TRUE(spectrum::write_sampo_file(path, s, s.header));
   const std::string bytes = testing_support::read_file(path);
@@ -53,9 +53,9 @@ TEST(SampoWriter, FourThousandChannelsReadBackTheSame) {
   EXPECT_EQ(std::string(bytes.data() + 428, 16), "g       BLANK   ");
   EXPECT_EQ(std::string(bytes.data() + 444, 336), std::string(336, ' '));
 
-  spectrum::Spectrum back;
+  model::Spectrum back;
   back.path = path;
-  ASSERT_EQ(spectrum::read_spectrum(back, spectrum::type_sampo90), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(back, model::type_sampo90), ReadStatus::read);
   EXPECT_EQ(back.channels, 4096);
   for (int c = 0; c < 4096; ++c) ASSERT_EQ(back.counts[c], s.counts[c]) << c;
   EXPECT_EQ(back.header.live_time_cs(), 117100);
@@ -66,29 +66,29 @@ TEST(SampoWriter, FourThousandChannelsReadBackTheSame) {
 
 TEST(SampoWriter, ZeroTrueTimeReadsBackAsEndMinusStart) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s = spectrum_of(16);
+  model::Spectrum s = spectrum_of(16);
   s.header.set_true_time_cs(0);
   const std::string path = dir.file("Z.SPE");
   ASSERT_TRUE(spectrum::write_sampo_file(path, s, s.header));
-  spectrum::Spectrum back;
+  model::Spectrum back;
   back.path = path;
-  ASSERT_EQ(spectrum::read_spectrum(back, spectrum::type_sampo90), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(back, model::type_sampo90), ReadStatus::read);
   EXPECT_EQ(back.header.true_time_cs(), 0);  // end = start, so the difference is 0
 
   // A file whose stored true time is 0 but whose end is later: the difference.
   std::string bytes = testing_support::read_file(path);
   auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
   platform::put_i16le(b, 152, static_cast<std::int16_t>(platform::i16le(b, 152) + 2));  // two minutes later
-  spectrum::Spectrum later;
+  model::Spectrum later;
   later.path = dir.write("LATER.SPE", bytes);
-  ASSERT_EQ(spectrum::read_spectrum(later, spectrum::type_sampo90), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(later, model::type_sampo90), ReadStatus::read);
   EXPECT_EQ(later.header.true_time_cs(), 12000);
 }
 
 TEST(Writers, DualOptionWritesTheSelectedHalf) {
   testing_support::TempDir dir;
-  spectrum::Spectrum s = spectrum_of(4096);
-  spectrum::set_dual_mode(s, 2);  // 2048 channels, uncorrected half
+  model::Spectrum s = spectrum_of(4096);
+  model::set_dual_mode(s, 2);  // 2048 channels, uncorrected half
   const std::vector<std::uint8_t> sampo = spectrum::sampo_spectrum_bytes(s, s.header);
   ASSERT_EQ(sampo.size(), 780u + 4 * 2048);
   EXPECT_FLOAT_EQ(platform::f32le(sampo.data(), 780), static_cast<float>(s.counts[2048]));
@@ -99,22 +99,22 @@ TEST(Writers, DualOptionWritesTheSelectedHalf) {
 
 TEST(AsciiWriter, FirstQuarterWrites1024CountsThatReadBack) {
   testing_support::TempDir dir;
-  const spectrum::Spectrum s = spectrum_of(4096);
+  const model::Spectrum s = spectrum_of(4096);
   const std::string path = dir.file("Q.ASC");
   ASSERT_TRUE(spectrum::write_ascii_file(path, s, 1024));  // end channel of the first quarter
   const std::string text = testing_support::read_file(path);
   EXPECT_EQ(text.substr(0, 6), "1024\r\n");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1025);
-  spectrum::Spectrum back;
+  model::Spectrum back;
   back.path = path;
-  ASSERT_EQ(spectrum::read_spectrum(back, spectrum::type_ascii), ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(back, model::type_ascii), ReadStatus::read);
   EXPECT_EQ(back.channels, 1024);
   for (int c = 0; c < 1024; ++c) ASSERT_EQ(back.counts[c], s.counts[c]);
 }
 
 TEST(Writers, FailedWriteLeavesNoFileAndKeepsAnOldOne) {
   testing_support::TempDir dir;
-  const spectrum::Spectrum s = spectrum_of(8);
+  const model::Spectrum s = spectrum_of(8);
   EXPECT_FALSE(spectrum::write_sampo_file(dir.file("no/such/dir/A.SPE"), s, s.header));
   EXPECT_FALSE(spectrum::write_ascii_file(dir.file("no/such/dir/A.ASC"), s, 8));
   // Writing over a read-only directory fails and keeps the old file as it was.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "fit/fit_records.h"
+#include "fit/log_records.h"
 #include "fit/log_book.h"
 #include "platform/byte_order.h"
 

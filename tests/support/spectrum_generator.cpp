@@ -4,19 +4,19 @@
 #include <cmath>
 #include <memory>
 
-#include "fit/fit_start.h"
+#include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 #include "fit/log_book.h"
 #include "fit/peak_model.h"
-#include "qa/peak_list.h"
-#include "shell/report_message.h"
+#include "model/peak_list.h"
+#include "platform/report_message.h"
 
 namespace fit_gen {
 
 namespace {
 
-double true_width(const TruePeak& p, const fit::WidthCalibration& width) {
-  const double fwhm = p.fwhm > 0.0 ? p.fwhm : fit::fwhm_at(width, p.channel);
+double true_width(const TruePeak& p, const model::WidthCalibration& width) {
+  const double fwhm = p.fwhm > 0.0 ? p.fwhm : model::fwhm_at(width, p.channel);
   return fwhm / fit::fwhm_per_width;
 }
 
@@ -51,7 +51,7 @@ class MemoryLog final : public fit::LogFile {
 
 }  // namespace
 
-double peak_amplitude(const TruePeak& p, const fit::WidthCalibration& width) {
+double peak_amplitude(const TruePeak& p, const model::WidthCalibration& width) {
   return p.area / (true_width(p, width) * shape_factor(p.skew_a, p.skew_b));
 }
 
@@ -78,8 +78,8 @@ std::vector<double> expected_counts(const SpectrumTruth& truth) {
   return mu;
 }
 
-void poisson_spectrum(const SpectrumTruth& truth, std::mt19937_64& rng, spectrum::Spectrum& out) {
-  spectrum::reset_spectrum(out, false, spectrum::type_ascii);
+void poisson_spectrum(const SpectrumTruth& truth, std::mt19937_64& rng, model::Spectrum& out) {
+  model::reset_spectrum(out, false, model::type_ascii);
   out.channels = truth.channels;
   out.display_name = "generated.asc";
   const std::vector<double> mu = expected_counts(truth);
@@ -96,15 +96,15 @@ double significance(const TruePeak& p, const SpectrumTruth& truth) {
   return p.area / std::sqrt(p.area + 2.0 * fwhm * b);
 }
 
-FitRun run_fit(const spectrum::Spectrum& s, const fit::FitSettings& settings, const fit::WidthCalibration& width,
+FitRun run_fit(const model::Spectrum& s, const fit::FitSettings& settings, const model::WidthCalibration& width,
                int il, int ir, const fit::RegionOptions& options, const std::vector<double>& presets) {
-  shell::MessageRecorder quiet;
-  fit::EnergyCalibration energy;
-  qa::PeakList list;
+  platform::MessageRecorder quiet;
+  model::EnergyCalibration energy;
+  model::PeakList list;
   fit::LogBook log;
   (void)log.open(std::make_unique<MemoryLog>(), "study.log", 0, list);
   for (double c : presets) {
-    qa::PeakEntry e;
+    model::PeakEntry e;
     e.position = static_cast<float>(c);
     e.sigma = 0.5f;
     list.insert(e);
@@ -116,14 +116,14 @@ FitRun run_fit(const spectrum::Spectrum& s, const fit::FitSettings& settings, co
     const fit::FitRegion& reg = r.block.region;
     if (reg.chi2r > reg.chi2_limit) ++run.regions_above_limit;
 #ifndef KORVALIN_STUDY_BASE
-    run.exits.push_back(r.exit);
+    run.exits.push_back(r.summary.exit);
 #endif
     for (const fit::PeakResult& p : r.block.peaks)
       run.peaks.push_back({p.position, p.sigma_position, p.area, p.sigma_area, p.fwhm, p.sigma_fwhm, index, reg.il,
                            reg.ir, reg.chi2r, reg.chi2_limit, reg.has_curvature(), reg.has_step(), reg.has_tail()});
   };
   fit::DriverState driver;
-  fit::fit_region_command(env, driver, il, ir, fit::region_fwhm(width, std::max(il, 2)), options);
+  (void)fit::fit_region_command(env, driver, il, ir, fit::region_fwhm(width, std::max(il, 2)), options);
   std::sort(run.peaks.begin(), run.peaks.end(),
             [](const FoundPeak& a, const FoundPeak& b) { return a.position < b.position; });
   return run;

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "fit/calibration.h"
+#include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/region_driver.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 
 namespace fit_gen {
 
@@ -31,7 +31,7 @@ struct SpectrumTruth {
   int channels = 4096;
   double background = 100.0;  // counts per channel at channel 0
   double slope = 0.0;         // per channel
-  fit::WidthCalibration width;  // FWHM of the peaks and of the fit
+  model::WidthCalibration width;  // FWHM of the peaks and of the fit
   std::vector<TruePeak> peaks;
 };
 
@@ -39,10 +39,10 @@ struct SpectrumTruth {
 std::vector<double> expected_counts(const SpectrumTruth& truth);
 
 // Poisson counts of the expected ones into a spectrum (type ASCII, no header).
-void poisson_spectrum(const SpectrumTruth& truth, std::mt19937_64& rng, spectrum::Spectrum& out);
+void poisson_spectrum(const SpectrumTruth& truth, std::mt19937_64& rng, model::Spectrum& out);
 
 // Gaussian amplitude H of a true peak from its area.
-double peak_amplitude(const TruePeak& p, const fit::WidthCalibration& width);
+double peak_amplitude(const TruePeak& p, const model::WidthCalibration& width);
 
 // Significance of a peak: area / sqrt(area + background counts in 2 FWHM).
 double significance(const TruePeak& p, const SpectrumTruth& truth);
@@ -67,7 +67,7 @@ struct FitRun {
 // Runs the region fit on a spectrum with an in-memory log book: `auto_mode`
 // from channel `il`, else the region il..ir. `presets` are entered into the
 // PeakList first as preset peaks (channels counted from 0).
-FitRun run_fit(const spectrum::Spectrum& s, const fit::FitSettings& settings, const fit::WidthCalibration& width,
+FitRun run_fit(const model::Spectrum& s, const fit::FitSettings& settings, const model::WidthCalibration& width,
                int il, int ir, const fit::RegionOptions& options, const std::vector<double>& presets = {});
 
 // The stored peak nearest to `channel` within `tolerance` channels, or nullptr.

@@ -1,7 +1,7 @@
 // Windows, dialogs and the modal loop, driven by queued keys and clicks.
 #include "ui/dialog.h"
 
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "ui/builders.h"
 #include "ui_fixture.h"
 
@@ -81,7 +81,7 @@ TEST_F(UiTest, TheWindowStackHoldsFiftyWindows) {
   // A dialog that cannot open says so on the console and counts as cancelled.
   Dialog d(1, 300, 300, 400, 400, "D");
   d.insert(create_button(kind_ok_button, "", 10, 30, 60, 47, 1));
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   EXPECT_EQ(d.run(), dialog_cancelled);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Internal error 'uiwinstk'"});
   while (!windows.empty()) windows.pop_back();

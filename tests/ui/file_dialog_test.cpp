@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "platform/paths.h"
-#include "shell/report_message.h"
+#include "platform/report_message.h"
 #include "support/temp_dir.h"
 #include "ui/message_box.h"
 #include "ui_fixture.h"
@@ -107,7 +107,7 @@ TEST_F(FileDialogTest, AWildcardNameWithEnterListsAgainInsteadOfClosing) {
   });
   type("nowhere/*.spe");
   keys({"enter"});
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   keys({"esc"});
   EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 1);
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Directory not exists!"});
@@ -209,7 +209,7 @@ TEST_F(FileDialogTest, TypingADirectoryNameGoesIntoIt) {
 
 TEST_F(FileDialogTest, OpenModeRefusesMissingFilesAndDirectories) {
   std::string path;
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   type("absent.spe");
   keys({"enter"});
   type("nodir/x.spe");
@@ -218,7 +218,7 @@ TEST_F(FileDialogTest, OpenModeRefusesMissingFilesAndDirectories) {
   keys({"esc"});
   EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 1);
   EXPECT_EQ(rec.texts(), (std::vector<std::string>{"File not found!", "Directory not exists!"}));
-  for (const auto& m : rec.messages()) EXPECT_EQ(m.kind, shell::message_error);
+  for (const auto& m : rec.messages()) EXPECT_EQ(m.kind, platform::message_error);
 }
 
 TEST_F(FileDialogTest, SavingANewFileProvesTheDirectoryWritableAndLeavesNothing) {
@@ -229,7 +229,7 @@ TEST_F(FileDialogTest, SavingANewFileProvesTheDirectoryWritableAndLeavesNothing)
   EXPECT_EQ(path, in("fresh.spe"));
   EXPECT_FALSE(std::filesystem::exists(path)) << "the test file is deleted again";
   // A directory where nothing can be created.
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   type("/proc/korvalin-test.spe");
   keys({"enter", "esc"});
   EXPECT_EQ(save_file_dialog("", path, in("*.spe"), 7), 1);
@@ -290,7 +290,7 @@ TEST_F(FileDialogTest, AReadOnlyFileIsRefusedForSaving) {
     dir_.write("locked.spe", "keep me");
     chmod(target.c_str(), 0444);
   }
-  shell::MessageRecorder rec;
+  platform::MessageRecorder rec;
   std::string path;
   type(target);
   keys({"enter", "esc"});

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "app/run_state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
@@ -60,18 +61,15 @@ void build_test_set() {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    app::reset_run_state();
     platform::attach_display(&display);
     screen().reset();
     calls.clear();
     pixel_at_command = -1;
-    reset_help();
-    set_screen_dump(nullptr);
-    shell::reset_main_menus();
     build_test_set();
   }
   void TearDown() override {
-    platform::attach_display(nullptr);
-    reset_menus(nullptr);
+    app::reset_run_state();
   }
   void use(MenuSet& set) {
     reset_menus(&set);
@@ -277,7 +275,7 @@ TEST_F(MenuTest, LeftAndRightMoveAcrossTheBarWrappingAndOpenTheNeighbour) {
 
 TEST_F(MenuTest, EscClosesANestedPulldownAloneAndAFirstLevelOneEndsTheBar) {
   use(shell::main_menu_set());
-  shell::adjust_main_menus(shell::Configuration{});
+  shell::adjust_main_menus(config::Configuration{});
   draw_menu_bar();
   display.push_key("q");
   at_this_point([&] {

@@ -127,12 +127,12 @@ TEST_F(UiTest, ReportMessageShowsEachKindWithItsCaptionAndButtons) {
     int answer;
     int retry;
   } cases[] = {
-      {shell::message_error, "ERROR", "enter", shell::button_ok, 0},
-      {7, "ERROR", "enter", shell::button_ok, 0},
-      {shell::message_warning, "WARNING", "enter", shell::button_ok, 0},
-      {shell::message_information, "Information", "enter", shell::button_ok, 0},
-      {shell::message_retry, "Error", "enter", shell::button_retry, 1},
-      {shell::message_retry, "Error", "esc", shell::button_cancel, 0},
+      {platform::message_error, "ERROR", "enter", platform::button_ok, 0},
+      {7, "ERROR", "enter", platform::button_ok, 0},
+      {platform::message_warning, "WARNING", "enter", platform::button_ok, 0},
+      {platform::message_information, "Information", "enter", platform::button_ok, 0},
+      {platform::message_retry, "Error", "enter", platform::button_retry, 1},
+      {platform::message_retry, "Error", "esc", platform::button_cancel, 0},
   };
   for (const Case& c : cases) {
     std::string title;
@@ -146,15 +146,15 @@ TEST_F(UiTest, ReportMessageShowsEachKindWithItsCaptionAndButtons) {
       buttons = box->buttons().size();
     });
     keys({c.key});
-    EXPECT_EQ(shell::report_message(c.kind, "Printer is OFF-LINE", 272), c.answer) << c.caption;
+    EXPECT_EQ(platform::report_message(c.kind, "Printer is OFF-LINE", 272), c.answer) << c.caption;
     EXPECT_EQ(title, c.caption);
     EXPECT_EQ(topic, 272) << "the box's topic is current while it is open";
-    EXPECT_EQ(buttons, c.kind == shell::message_retry ? 2u : 1u);
-    if (c.kind == shell::message_retry) {
-      EXPECT_EQ(shell::retry_answer(), c.retry);
+    EXPECT_EQ(buttons, c.kind == platform::message_retry ? 2u : 1u);
+    if (c.kind == platform::message_retry) {
+      EXPECT_EQ(platform::retry_answer(), c.retry);
     }
   }
-  shell::set_message_handler(nullptr);
+  platform::set_message_handler(nullptr);
   EXPECT_EQ(open_window_count(), 0);
   EXPECT_EQ(pixel(320, 240), platform::colour::blue);
 }

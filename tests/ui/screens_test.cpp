@@ -114,11 +114,11 @@ TEST_F(UiTest, PicturesOfEachMessageBoxKind) {
     const char* text;
   };
   const Case cases[] = {
-      {"message_error", shell::message_error, "Cannot open file!\n(Probably locked by another application)"},
-      {"message_warning", shell::message_warning, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!"},
-      {"message_information", shell::message_information, "Nothing to report."},
-      {"message_retry", shell::message_retry, "Printer is OFF-LINE"},
-      {"message_six_lines", shell::message_error, "one\ntwo\nthree\nfour\nfive\nsix"},
+      {"message_error", platform::message_error, "Cannot open file!\n(Probably locked by another application)"},
+      {"message_warning", platform::message_warning, "Bad 'TEMP' or 'TMP' setting in AUTOEXEC.BAT!"},
+      {"message_information", platform::message_information, "Nothing to report."},
+      {"message_retry", platform::message_retry, "Printer is OFF-LINE"},
+      {"message_six_lines", platform::message_error, "one\ntwo\nthree\nfour\nfive\nsix"},
   };
   for (const Case& c : cases) {
     display.push_shot(screen_picture(c.name));

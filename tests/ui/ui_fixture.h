@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless/headless_display.h"
+#include "app/run_state.h"
 #include "platform/input.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
@@ -24,23 +25,13 @@ namespace ui_test {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    app::reset_run_state();
     platform::attach_display(&display);
     platform::screen().reset();
     platform::set_fill_style(platform::screen(), platform::FillStyle::solid, platform::colour::blue);
     platform::bar(platform::screen(), 0, 0, platform::max_x, platform::max_y);
-    ui::reset_ui_state();
-    ui::reset_help();
-    ui::set_help_viewer(nullptr);
-    ui::set_screen_dump(nullptr);
-    ui::reset_status_line();
-    ui::reset_file_dialog_state();
   }
-  void TearDown() override {
-    platform::attach_display(nullptr);
-    ui::reset_ui_state();
-    ui::reset_help();
-    ui::set_screen_dump(nullptr);
-  }
+  void TearDown() override { app::reset_run_state(); }
 
   // Starts the input afresh after a run that used up the queue (the end of the
   // input is final until the display is attached again).

@@ -34,10 +34,10 @@ TEST_F(ViewTest, ReadoutWithAndWithoutEnergy) {
     double c1, e1, c2, e2;
     const char* text;
   } cases[] = {
-      {"no energy mode", fit::energy_none, 0, 0, 1000, 500, "CURSOR: 100 CH     1234 CNT"},
-      {"0.5 keV per channel", fit::energy_fixed, 0, 0, 1000, 500, "CURSOR: 100 CH     1234 CNT   50.000 keV"},
-      {"with offset", fit::energy_fitted, 100, 60, 300, 160, "CURSOR: 100 CH     1234 CNT   60.000 keV"},
-      {"1 keV per channel", fit::energy_fixed, 10, 10, 20, 20, "CURSOR: 100 CH     1234 CNT"},
+      {"no energy mode", model::energy_none, 0, 0, 1000, 500, "CURSOR: 100 CH     1234 CNT"},
+      {"0.5 keV per channel", model::energy_fixed, 0, 0, 1000, 500, "CURSOR: 100 CH     1234 CNT   50.000 keV"},
+      {"with offset", model::energy_fitted, 100, 60, 300, 160, "CURSOR: 100 CH     1234 CNT   60.000 keV"},
+      {"1 keV per channel", model::energy_fixed, 10, 10, 20, 20, "CURSOR: 100 CH     1234 CNT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,7 +50,7 @@ TEST_F(ViewTest, ReadoutWithAndWithoutEnergy) {
     EXPECT_EQ(view::cursor_readout_text(99, 1234), c.text);
   }
   // Points on one channel keep the scale the read-out had.
-  energy.mode = fit::energy_fixed;
+  energy.mode = model::energy_fixed;
   energy.c1 = energy.c2 = 50;
   energy.e1 = 7;
   energy.e2 = 9;
@@ -64,13 +64,13 @@ TEST_F(ViewTest, ReadoutWithAndWithoutEnergy) {
 }
 
 TEST_F(ViewTest, ReadoutAddsTheNonlinearityCorrectionWhenItIsOn) {
-  struct Shift : fit::NonlinearityCorrection {
+  struct Shift : model::NonlinearityCorrection {
     bool on = true;
     bool is_on() const override { return on; }
     double correction(double) const override { return 2.0; }
     double variance(double) const override { return 0.0; }
   } shift;
-  energy.mode = fit::energy_fixed;
+  energy.mode = model::energy_fixed;
   energy.c2 = 1000;
   energy.e2 = 500;
   energy.nonlinearity = &shift;

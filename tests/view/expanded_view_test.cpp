@@ -218,7 +218,7 @@ TEST_F(ExpandedTest, PressInTheWindowMovesTheCursorAndRightDragMarks) {
   display.push_move(sx(230), 100);
   display.push_release(sx(240), 100, platform::mouse::right);
   run();
-  EXPECT_EQ(spec.rois.entries[0], (spectrum::RoiEntry{200, 240}));
+  EXPECT_EQ(spec.rois.entries[0], (model::RoiEntry{200, 240}));
   EXPECT_FALSE(spec.rois.entries[1].used());
 }
 

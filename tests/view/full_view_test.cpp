@@ -85,7 +85,7 @@ TEST_F(ViewTest, LineDrawingJoinsNeighbouringColumns) {
 
 TEST_F(ViewTest, RegionsAreLightRedAndTheRestYellow) {
   fill_spectrum(spec, 512, 50, {});
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 100, 120));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 100, 120));
   show();  // k = 1: column = channel
   const int row = view::full_view_row(50, view::layout::single_height, 256, false);
   EXPECT_EQ(px(sx(99), full_y(row)), yellow);

@@ -36,8 +36,8 @@ class RenderTest : public ViewTest {
     spec.path = path;
     spectrum::ReadOptions options;
     options.energy = &energy;
-    if (spectrum::read_spectrum(spec, spectrum::type_s100, options) != spectrum::ReadStatus::read) return false;
-    energy.mode = fit::energy_fixed;
+    if (spectrum::read_spectrum(spec, model::type_s100, options) != spectrum::ReadStatus::read) return false;
+    energy.mode = model::energy_fixed;
     view::draw_empty_screen();
     view::show_read_spectrum();
     return true;

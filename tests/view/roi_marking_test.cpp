@@ -10,9 +10,9 @@ namespace {
 using view::state;
 using Regions = std::vector<std::pair<int, int>>;
 
-Regions regions_of(const spectrum::Spectrum& s) {
+Regions regions_of(const model::Spectrum& s) {
   Regions r;
-  for (const spectrum::RoiEntry& e : s.rois.entries)
+  for (const model::RoiEntry& e : s.rois.entries)
     if (e.used()) r.emplace_back(e.start, e.end);
   return r;
 }
@@ -73,7 +73,7 @@ TEST_F(RoiMarkingTest, MarkingTable) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    for (auto [a, b] : c.before) ASSERT_TRUE(spectrum::roi_insert(spec.rois, a, b));
+    for (auto [a, b] : c.before) ASSERT_TRUE(model::roi_insert(spec.rois, a, b));
     show();
     if (c.drag.empty()) {
       display.push_press(301, 200);
@@ -91,7 +91,7 @@ TEST_F(RoiMarkingTest, MarkingTable) {
 }
 
 TEST_F(RoiMarkingTest, MovingBackRestoresTheChannelsColours) {
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 20, 25));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 20, 25));
   show();
   const int row = view::full_view_row(40, view::layout::single_height, 512, false);
   display.push_press(11, 200, platform::mouse::right);
@@ -113,7 +113,7 @@ TEST_F(RoiMarkingTest, MovingBackRestoresTheChannelsColours) {
 
 TEST_F(RoiMarkingTest, DelRemovesOnlyTheRegionUnderTheCursor) {
   const Regions five{{10, 20}, {40, 50}, {70, 90}, {120, 130}, {300, 310}};
-  for (auto [a, b] : five) ASSERT_TRUE(spectrum::roi_insert(spec.rois, a, b));
+  for (auto [a, b] : five) ASSERT_TRUE(model::roi_insert(spec.rois, a, b));
   show();
   view::set_cursor_column(80);
   ASSERT_TRUE(view::handle_extended_key(platform::scan::del));
@@ -175,7 +175,7 @@ TEST_F(RoiMarkingTest, MenuAcceleratorsSeeExtendedKeysOnlyAfterTheCommit) {
 }
 
 TEST_F(RoiMarkingTest, ClearEmptiesTheTableAndRedraws) {
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 10, 20));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 10, 20));
   show();
   const int row = view::full_view_row(40, view::layout::single_height, 512, false);
   EXPECT_EQ(px(sx(15), full_y(row)), light_red);

@@ -46,13 +46,13 @@ TEST(FullScale, IsThePowerOfTwoFrom256ThatHoldsTheLargestCount) {
   } cases[] = {{0, 256}, {256, 256}, {257, 512}, {300, 512}, {70000, 131072},
                {0x80000000u, 0x80000000u}, {0xFFFFFFFFu, 0x80000000u}};
   for (const Case& c : cases) {
-    spectrum::Spectrum s;
+    model::Spectrum s;
     s.counts[100] = c.max / 2;
     s.counts[3000] = c.max;
     EXPECT_EQ(full_scale_for(s, 0, 4096), c.f) << c.max;
   }
   // Only the channels of the group count.
-  spectrum::Spectrum s;
+  model::Spectrum s;
   s.counts[3000] = 5000;
   EXPECT_EQ(full_scale_for(s, 0, 2048), 256u);
 }

@@ -117,7 +117,7 @@ TEST_F(ViewTest, AReadSpectrumShowsItsHeaderPageAndTheFullSpectrum) {
   for (int c = 0; c < 1024; ++c) bytes[32 + 4 * c] = static_cast<std::uint8_t>(c == 700 ? 250 : 20);
   testing_support::TempDir dir;
   spec.path = dir.write_bytes("small.chn", bytes);
-  ASSERT_EQ(spectrum::read_spectrum(spec, spectrum::type_ortec), spectrum::ReadStatus::read);
+  ASSERT_EQ(spectrum::read_spectrum(spec, model::type_ortec), spectrum::ReadStatus::read);
   view::draw_empty_screen();
   view::set_display_group(3);
   view::show_read_spectrum();
@@ -233,7 +233,7 @@ TEST_F(ViewTest, EvaluationRegionTakesItsKeysAndStatusFields) {
     }
   } evaluation;
   fill_spectrum(spec, 4096, 10, {{1010, 300, 3}});
-  ASSERT_TRUE(spectrum::roi_insert(spec.rois, 1005, 1015));
+  ASSERT_TRUE(model::roi_insert(spec.rois, 1005, 1015));
   show();
   view::switch_expanded_view_on();
   state().evaluation = &evaluation;
@@ -248,7 +248,7 @@ TEST_F(ViewTest, EvaluationRegionTakesItsKeysAndStatusFields) {
   display.push_click(600, 300);
   run();
   EXPECT_EQ(evaluation.log, (std::vector<std::string>{"char +", "char d", "region 1-512", "status 450", "status 600"}));
-  EXPECT_EQ(spec.rois.entries[0], (spectrum::RoiEntry{1005, 1015}));  // Del did nothing
+  EXPECT_EQ(spec.rois.entries[0], (model::RoiEntry{1005, 1015}));  // Del did nothing
 }
 
 }  // namespace

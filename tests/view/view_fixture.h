@@ -10,17 +10,18 @@
 #include <functional>
 #include <string>
 
+#include "app/run_state.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_display.h"
 #include "platform/input.h"
 #include "platform/scan_codes.h"
-#include "shell/configuration.h"
-#include "support/session.h"
+#include "config/configuration.h"
+#include "support/ui/session.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/program_state.h"
 #include "ui/menu_engine.h"
-#include "spectrum/spectrum.h"
+#include "model/spectrum.h"
 #include "view/spectrum_view.h"
 #include "view/view_drawing.h"
 #include "view/view_area.h"
@@ -42,7 +43,7 @@ using platform::colour::yellow;
 struct Peak {
   double channel, height, sigma;
 };
-inline void fill_spectrum(spectrum::Spectrum& s, int channels, double background, std::initializer_list<Peak> peaks) {
+inline void fill_spectrum(model::Spectrum& s, int channels, double background, std::initializer_list<Peak> peaks) {
   s.channels = channels;
   for (int c = 0; c < channels; ++c) {
     double v = background;
@@ -63,12 +64,7 @@ class ViewTest : public ::testing::Test {
   }
   void TearDown() override {
     view::set_view_mode(view::mode_spectrum, nullptr);
-    view::state().evaluation = nullptr;
-    view::state().spectrum = nullptr;
-    view::state().energy = nullptr;
-    shell::set_spectrum_area(nullptr);
-    ui::reset_menus(nullptr);
-    platform::attach_display(nullptr);
+    app::reset_run_state();
   }
 
   // The screen as the program shows it after a new spectrum: empty screen, then
@@ -103,9 +99,9 @@ class ViewTest : public ::testing::Test {
   static int full_y(int row) { return view::full_view_top() + row; }
 
   platform::HeadlessDisplay display;
-  spectrum::Spectrum& spec = shell::program().spectrum;
-  fit::EnergyCalibration& energy = shell::program().fit.energy;
-  shell::Configuration& config = shell::program().config;
+  model::Spectrum& spec = shell::program().spectrum;
+  model::EnergyCalibration& energy = shell::program().fit.energy;
+  config::Configuration& config = shell::program().config;
 };
 
 }  // namespace view_testing

@@ -63,6 +63,8 @@ class HeadlessDisplay : public Display {
   int mouse_buttons() override { return buttons_; }
   void beep(int frequency_hz, int duration_ms) override;
   std::uint32_t ticks_ms() override { return clock_ms_; }
+  // The clock is virtual and advances only by scripted waits: no wait.
+  void pause(int /*ms*/) override {}
 
  private:
   struct Step {

@@ -1,0 +1,31 @@
+// The state of one run of the interactive program, in one place.
+//
+// The program-wide instances (one each for the whole run) are:
+//   shell::program()        the spectrum, the configuration, the fit state and
+//                           what start-up decided (shell/program_state.h)
+//   shell::shell_state()    main-loop flags, exit actions; the main and module menu
+//                           sets; the spectrum area and the spectrum loader
+//   view::state()           what the spectrum view shows and how
+//   ui                      menu engine, status line, file dialog, help context,
+//                           delay hook, screen-dump hook
+//   spectrum commands       the last path of File/Open
+//   platform                the attached display and its input state
+// Each lives beside the code that uses it; reset_run_state() puts every one of
+// them back to a fresh start, so every test of interactive code starts from the
+// same state.
+#pragma once
+
+namespace app {
+
+// Every program-wide instance back to that of a freshly started program, before
+// the configuration is read: no display attached, no spectrum area, the plain
+// start-up spectrum loader, no menu set in the engine, no help viewer, no
+// screen-dump or delay hook.
+void reset_run_state();
+
+// Wires the parts of the program together as the korvalin executable runs them:
+// the spectrum view as the spectrum area, the File and Roi menus, and the
+// interactive spectrum loader (selection window and M2D dialog included).
+void install_program();
+
+}  // namespace app

@@ -1,0 +1,3 @@
+#pragma once
+#include "fit/model_fit.h"
+#include "platform/headless/backend.h"
