@@ -51,6 +51,7 @@ FitWorkspace::FitWorkspace() {
   state.reserve(max_fit_parameters, max_fit_parameters);
   row.reserve(max_fit_parameters);
   row_scratch.reserve(max_fit_parameters);
+  objective_scratch.reserve(max_fit_channels + 1);
 }
 
 double channel_weight(const model::Spectrum& s, int c) {
@@ -97,29 +98,7 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
   ws.model.channels = ws.channels;
   PreparedModel pm;
   prepare_model(ws.model, pm);
-
-  const auto n = static_cast<std::size_t>(ws.map.free_count);
-  ws.row.resize(n);
-  ws.row_scratch.resize(n);
-  // The gradient is summed in a local array, which the compiler knows no row aliases.
-  std::array<double, max_fit_parameters> grad{};
-  const double* row = ws.row.data();
-  double sum = 0.0;
-  ChannelSweep sweep;
-  for (int i = 1; i <= ws.channels; ++i) {
-    const auto ii = static_cast<std::size_t>(i - 1);
-    const ChannelValue v = evaluate_region_model(pm, i, &ws.map, ws.row, ws.row_scratch, sweep);
-    ws.background[ii] = v.background;
-    ws.fit[ii] = v.fit;
-    const double inv_sigma = 1.0 / ws.sigma[ii];
-    const double r = (ws.counts[ii] - v.fit) * inv_sigma;
-    sum += r * r;
-    // dF/dq(k) = sum over channels of -(r/sigma)*df/dq(k)
-    const double w = -r * inv_sigma;
-    for (std::size_t k = 0; k < n; ++k) grad[k] += w * row[k];
-  }
-  std::copy(grad.begin(), grad.begin() + static_cast<std::ptrdiff_t>(n), g.begin());
-  return 0.5 * sum;
+  return region_objective(pm, ws.map, ws.counts, ws.sigma, ws.fit, ws.background, g, ws.objective_scratch);
 }
 
 MinimiseLimits minimise_limits(const FitSettings& settings) {

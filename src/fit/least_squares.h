@@ -40,6 +40,7 @@ struct FitWorkspace {
   MinimiserState state;             // q, g, Hinv, acc, F and the counters
 
   std::vector<double> row, row_scratch;  // one channel's df/dq (n) and working space
+  ObjectiveScratch objective_scratch;    // working storage of the objective
 
   // Expected physical variance of each free parameter at the start of the
   // attempt (what the first inverse-Hessian diagonal holds, before the

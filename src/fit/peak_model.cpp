@@ -313,6 +313,15 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
       if (m.has_tail) quiet = std::min(quiet, -exponential_cutoff * m.tail_v * w);
     }
     p.left_quiet = quiet * (1.0 + 1e-9) - 1e-9;
+    // With a long tail, left of the Gaussian, the skew tail and both erfc edges
+    // (step and long tail at exactly 1 from -4 on) only the tail's exponential varies.
+    p.tail_only = p.left_quiet;
+    if (m.has_step && m.has_tail) {
+      const double edges = std::min({-gaussian_cutoff * w, -exponential_cutoff * m.skew_b * w,
+                                     -4.0 * m.step_edge_ratio * w,
+                                     (-4.0 - out.tail_offset) * m.tail_edge_ratio * w});
+      p.tail_only = edges * (1.0 + 1e-9) - 1e-9;
+    }
 
     const auto square_factor = [](double alpha) { return std::exp(-2.0 * alpha * alpha); };
     p.gauss_k = square_factor(p.inv_w);
@@ -383,6 +392,203 @@ ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const Derivat
   // takes the values afresh, since the sweep has moved on to i already.
   channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), out, simple ? nullptr : &sweep);
   return out;
+}
+
+void ObjectiveScratch::reserve(int channels) {
+  const auto n = static_cast<std::size_t>(std::max(channels, 1));
+  terms.reserve(n * static_cast<std::size_t>(max_fit_peaks * terms_per_peak));
+  peak_sum.reserve(n);
+  weight.reserve(n);
+  background_from.reserve(n);
+  peak_dropped.reserve(n);
+}
+
+double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                        std::span<const double> sigma, std::span<double> fit, std::span<double> background,
+                        std::span<double> g, ObjectiveScratch& scratch) {
+  const RegionModel& m = *pm.model;
+  const Shape sh = shape_of(pm);
+  const int n_channels = static_cast<int>(y.size());
+  const auto nc = static_cast<std::size_t>(n_channels);
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  constexpr int tp = ObjectiveScratch::terms_per_peak;
+  scratch.terms.resize(nc * static_cast<std::size_t>(peaks * tp));
+  scratch.peak_sum.assign(nc, 0.0);
+  scratch.weight.resize(nc);
+  scratch.background_from.resize(nc);
+  scratch.peak_dropped.assign(nc, 0);
+  double* const b = background.data();
+  double* const p_sum = scratch.peak_sum.data();
+  int* const from = scratch.background_from.data();
+
+  // b(i) = b0 + b1*i (+ b2*i^2), never negative; a clamp drops its derivatives.
+  for (int i = 1; i <= n_channels; ++i) {
+    const double xi = i;
+    double v = m.bkg + m.slope * xi;
+    if (m.has_curvature) v += m.curvature * xi * xi;
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (v < 0.0) {
+      b[ii] = 0.0;
+      from[ii] = 0;
+    } else {
+      b[ii] = v;
+      from[ii] = -1;
+    }
+  }
+
+  // Each peak over the channels it reaches, in peak order, so that the
+  // background of every channel is summed (and clamped) in the same order as
+  // channel by channel. first[k]: first channel with more than the constant step.
+  std::array<int, max_fit_peaks> first{}, last{};
+  ChannelSweep sweep;
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    double* const t = scratch.terms.data() + static_cast<std::size_t>(k * tp) * nc;
+    first[kk] = n_channels + 1;
+    last[kk] = 0;
+    for (int i = 1; i <= n_channels; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const double x = i - pk.position;
+      if (x >= pk.right_reach) break;
+      if (x < pk.left_quiet) {
+        if (!sh.has_step) continue;
+        b[ii] += pk.amplitude * sh.step;
+        if (b[ii] < 0.0) {
+          b[ii] = 0.0;
+          from[ii] = k + 1;
+        }
+        continue;
+      }
+      if (first[kk] > n_channels) first[kk] = i;
+      last[kk] = i;
+      PeakTerms pt;
+      if (x < pk.tail_only) {
+        // Only the step at full height and the long tail H*T2*exp(x/(V*W)).
+        const double vl = x * pk.inv_vw;
+        const double el = std::fabs(vl) < exponential_cutoff ? swept_linear(&sweep.peak[kk].tail_e, i, vl, pk.tail_f) : 0.0;
+        const double h = pk.amplitude;
+        const double lv = h * sh.tail * el;
+        const double l_slope = lv * pk.inv_vw;
+        pt.peak = pt.peak_d_amplitude = pt.peak_d_position = pt.peak_d_width = 0.0;
+        pt.peak_d_skew_a = pt.peak_d_skew_b = 0.0;
+        pt.background = h * sh.step + lv;
+        pt.bkg_d_amplitude = sh.step + sh.tail * el;
+        pt.bkg_d_position = -l_slope;
+        pt.bkg_d_width = -l_slope * x * pk.inv_w;
+        pt.bkg_d_step = h;
+        pt.bkg_d_tail = h * el;
+        pt.bkg_d_tail_v = -(x * l_slope) * sh.inv_v;
+      } else {
+        pt = peak_terms(pm, sh, pk, x, &sweep.peak[kk], i);
+      }
+      p_sum[ii] += pt.peak;
+      t[0 * nc + ii] = pt.peak_d_amplitude;
+      t[1 * nc + ii] = pt.peak_d_position;
+      t[2 * nc + ii] = pt.peak_d_width;
+      t[3 * nc + ii] = pt.peak_d_skew_a;
+      t[4 * nc + ii] = pt.peak_d_skew_b;
+      if (!sh.has_step) continue;
+      t[5 * nc + ii] = pt.bkg_d_amplitude;
+      t[6 * nc + ii] = pt.bkg_d_position;
+      t[7 * nc + ii] = pt.bkg_d_width;
+      t[8 * nc + ii] = pt.bkg_d_step;
+      t[9 * nc + ii] = pt.bkg_d_tail;
+      t[10 * nc + ii] = pt.bkg_d_tail_v;
+      b[ii] += pt.background;
+      if (b[ii] < 0.0) {
+        b[ii] = 0.0;
+        from[ii] = k + 1;
+      }
+    }
+  }
+
+  // Values, residuals and the weights -r/sigma of the gradient.
+  double sum = 0.0;
+  double* const w = scratch.weight.data();
+  for (std::size_t ii = 0; ii < nc; ++ii) {
+    if (std::fabs(p_sum[ii]) < peak_sum_floor) {
+      // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
+      if (p_sum[ii] != 0.0) scratch.peak_dropped[ii] = 1;
+      p_sum[ii] = 0.0;
+    }
+    const double f = b[ii] + p_sum[ii];
+    fit[ii] = f;
+    const double inv_sigma = 1.0 / sigma[ii];
+    const double r = (y[ii] - f) * inv_sigma;
+    sum += r * r;
+    w[ii] = -r * inv_sigma;
+  }
+
+  const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
+  std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+  const auto put = [&](const DerivativeMap::Entry& e, double value) {
+    if (e.index >= 0 && static_cast<std::size_t>(e.index) < n) g[static_cast<std::size_t>(e.index)] += value * e.scale;
+  };
+
+  // The polynomial, where it was not clamped.
+  double g_bkg = 0.0, g_slope = 0.0, g_curv = 0.0;
+  for (int i = 1; i <= n_channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (from[ii] != -1) continue;
+    const double xi = i;
+    g_bkg += w[ii];
+    g_slope += w[ii] * xi;
+    g_curv += w[ii] * xi * xi;
+  }
+  put(map.bkg, g_bkg);
+  put(map.slope, g_slope);
+  if (m.has_curvature) put(map.curvature, g_curv);
+
+  double g_a = 0.0, g_b = 0.0, g_step = 0.0, g_tail = 0.0, g_v = 0.0;
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    const double* const t = scratch.terms.data() + static_cast<std::size_t>(k * tp) * nc;
+    double g_h = 0.0, g_p = 0.0, g_w = 0.0;
+    if (sh.has_step) {
+      // The constant step left of the peak's reach: H*S.
+      const int quiet_end = std::min(first[kk] - 1, n_channels);
+      double quiet = 0.0;
+      for (int i = 1; i <= quiet_end; ++i) {
+        const auto ii = static_cast<std::size_t>(i - 1);
+        if (i - pk.position >= pk.right_reach) break;
+        if (from[ii] <= k) quiet += w[ii];
+      }
+      g_h += sh.step * quiet;
+      g_step += pk.amplitude * quiet;
+    }
+    for (int i = first[kk]; i <= last[kk]; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const double pw = scratch.peak_dropped[ii] ? 0.0 : w[ii];
+      g_h += pw * t[0 * nc + ii];
+      g_p += pw * t[1 * nc + ii];
+      g_w += pw * t[2 * nc + ii];
+      g_a += pw * t[3 * nc + ii];
+      g_b += pw * t[4 * nc + ii];
+      if (!sh.has_step) continue;
+      const double bw = from[ii] <= k ? w[ii] : 0.0;
+      g_h += bw * t[5 * nc + ii];
+      g_p += bw * t[6 * nc + ii];
+      g_w += bw * t[7 * nc + ii];
+      g_step += bw * t[8 * nc + ii];
+      g_tail += bw * t[9 * nc + ii];
+      g_v += bw * t[10 * nc + ii];
+    }
+    put(map.amplitude[kk], g_h);
+    put(map.position[kk], g_p);
+    put(map.width[kk], g_w);
+  }
+  put(map.skew_a, g_a);
+  put(map.skew_b, g_b);
+  if (sh.has_step) {
+    put(map.step, g_step);
+    if (sh.has_tail) {
+      put(map.tail, g_tail);
+      put(map.tail_v, g_v);
+    }
+  }
+  return 0.5 * sum;
 }
 
 }  // namespace fit

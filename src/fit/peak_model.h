@@ -8,6 +8,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace fit {
 
@@ -102,6 +103,7 @@ struct PreparedModel {
     double tail_scale;  // s3*W, for the V derivative
     double right_reach; // offset from which every term of the peak is cut to zero
     double left_quiet;  // offset below which only the constant step (H*S) is left
+    double tail_only;   // offset below which only the step and the long tail's exponential are left
     // Factors of the exponentials from one channel to the next (see ChannelSweep).
     double gauss_k, skew_f, skew_k, step_k, tail_f, tail_k;
   };
@@ -149,6 +151,29 @@ ChannelValue evaluate_region_model(const RegionModel& m, int i);
 // working space. Allocates nothing.
 ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
                                    std::span<double> df_dq, std::span<double> scratch);
+
+// Working storage of region_objective, sized once for the largest region so that
+// an evaluation allocates nothing.
+struct ObjectiveScratch {
+  static constexpr int terms_per_peak = 11;  // 5 derivatives of the peak, 6 of its background
+  std::vector<double> terms;      // per peak, per term, per channel
+  std::vector<double> peak_sum;   // P(i)
+  std::vector<double> weight;     // -r(i)/sigma(i)
+  std::vector<int> background_from;  // -1: every background derivative counts; k: those of peaks >= k
+  std::vector<unsigned char> peak_dropped;  // P(i) fell below the floor: no peak derivatives
+  void reserve(int channels);
+};
+
+// F = 0.5*sum(((y(i) - f(i))/sigma(i))^2) over the region channels 1..N (y and
+// sigma hold N values) and its gradient g (n values) through the map, computed
+// peak by peak: each peak's terms are evaluated over the channels it reaches,
+// with its exponentials carried from channel to channel, and the gradient is
+// summed from them once the weights are known. f(i) and b(i) go into `fit` and
+// `background`. Equal, to rounding, to summing the rows of evaluate_region_model
+// channel by channel, clamps of the background and the peak-sum floor included.
+double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                        std::span<const double> sigma, std::span<double> fit, std::span<double> background,
+                        std::span<double> g, ObjectiveScratch& scratch);
 
 // The same in a sweep: channels must come in increasing order with one fresh
 // sweep per prepared model. Values agree with the call above to rounding.

@@ -365,3 +365,68 @@ TEST(PeakModelSweep, SweptChannelsAgreeWithSingleChannels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objective summed peak by peak equals the channel-by-channel sum of the
+// rows, also where a negative step clamps the background to zero (only the
+// terms after the clamp count) and where the polynomial itself is clamped.
+TEST(RegionObjective, EqualsTheSumOfTheChannelRows) {
+  for (double step : {0.004, -0.2}) {
+    SCOPED_TRACE(step);
+    fit::RegionModel m;
+    m.channels = 160;
+    m.peaks = 3;
+    m.position = {30.3, 36.9, 120.2};
+    m.amplitude = {3000.0, 800.0, 20000.0};
+    m.width.fill(1.9);
+    m.skew_a = 0.4;
+    m.skew_b = 0.7;
+    m.bkg = 300.0;
+    m.slope = -2.2;  // negative from channel 137 on
+    m.has_step = true;
+    m.step = step;
+    m.has_tail = true;
+    m.tail = 0.03;
+    m.tail_v = 3.5;
+    fit::ParameterLayout layout;
+    fit::LayoutOptions o;
+    o.peaks = 3;
+    o.step = o.tail = true;
+    ASSERT_TRUE(fit::make_layout(o, layout));
+    fit::DerivativeMap map;
+    std::vector<double> q(static_cast<std::size_t>(layout.total), 0.3);
+    fit::RegionModel scratch_model = m;
+    fit::apply_parameters(layout, q, scratch_model, map);  // indices and factors of a real layout
+    fit::PreparedModel pm;
+    fit::prepare_model(m, pm);
+    const auto n = static_cast<std::size_t>(map.free_count);
+    std::vector<double> y(160), sigma(160);
+    for (std::size_t i = 0; i < 160; ++i) {
+      y[i] = 200.0 + 30.0 * std::sin(0.3 * static_cast<double>(i));
+      sigma[i] = std::sqrt(y[i]);
+    }
+    std::vector<double> row(n), scratch(n), g_rows(n, 0.0);
+    double f_rows = 0.0;
+    int clamped = 0;
+    for (int i = 1; i <= 160; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const fit::ChannelValue v = fit::evaluate_region_model(pm, i, &map, row, scratch);
+      clamped += v.background == 0.0 ? 1 : 0;
+      const double r = (y[ii] - v.fit) / sigma[ii];
+      f_rows += 0.5 * r * r;
+      for (std::size_t k = 0; k < n; ++k) g_rows[k] += -r / sigma[ii] * row[k];
+    }
+    if (step < 0.0) {
+      EXPECT_GT(clamped, 0);
+    }
+    fit::ObjectiveScratch work;
+    work.reserve(160);
+    std::vector<double> fit_values(160), background(160), g(n);
+    const double f = fit::region_objective(pm, map, y, sigma, fit_values, background, g, work);
+    EXPECT_NEAR(f, f_rows, 1e-10 * f_rows);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(g[k], g_rows[k], 1e-9 * (1.0 + std::fabs(g_rows[k]))) << k;
+  }
+}
+
+}  // namespace
