@@ -1,5 +1,6 @@
 #include "app/run_state.h"
 
+#include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
@@ -10,6 +11,7 @@
 #include "spectrum/commands/spectrum_commands.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
 #include "ui/status_line.h"
@@ -34,17 +36,20 @@ void reset_run_state() {
   ui::reset_ui_state();
   ui::reset_help();
   ui::set_help_viewer(nullptr);
+  ui::reset_help_viewer();
   ui::set_screen_dump(nullptr);
   ui::reset_status_line();
   ui::reset_file_dialog_state();
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  nuclide_id::reset_nuclide_commands();
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
 }
 
