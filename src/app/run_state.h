@@ -9,6 +9,10 @@
 //   ui                      menu engine, status line, file dialog, help context,
 //                           delay hook, screen-dump hook
 //   spectrum commands       the last path of File/Open
+//   fit::eval()             the evaluation module: its log book, the driver's
+//                           state, the current region, the count-rate switch
+//   fit gamma-line source   where the Calibration dialog's "Tip" finds lines
+//   platform math errors    the floating-point errors collected for the report
 //   platform                the attached display and its input state
 // Each lives beside the code that uses it; reset_run_state() puts every one of
 // them back to a fresh start, so every test of interactive code starts from the
