@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_qa.h"
 #include "model/calibration.h"
 #include "platform/colours.h"
 #include "platform/framebuffer.h"
@@ -51,27 +52,6 @@ struct Load {
 };
 
 void error(const std::string& text) { platform::report_message(platform::message_error, text); }
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t next = s.find(sep, at);
-    out.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) break;
-    at = next + 1;
-  }
-  return out;
-}
-
-std::optional<qa::PeakFileKind> list_kind(const std::string& path) {
-  std::string ext = platform::extension_of(path);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".pkl") return qa::PeakFileKind::pkl;
-  if (ext == ".sho") return qa::PeakFileKind::sho;
-  if (ext == ".ptf") return qa::PeakFileKind::ptf;
-  return std::nullopt;
-}
 
 nlohmann::json result_json(const qa::EfficiencyModule& m, const std::vector<double>& at) {
   using nlohmann::json;
@@ -171,7 +151,7 @@ int run_efficiency(const EfficiencyOptions& o, const std::vector<Load>& loads) {
   }
   std::vector<double> at;
   if (!o.at.empty())
-    for (const std::string& t : split(o.at, ',')) {
+    for (const std::string& t : cli::split_text(o.at, ',')) {
       char* end = nullptr;
       const double e = std::strtod(t.c_str(), &end);
       if (t.empty() || *end != '\0' || !(e > 0.0) || !std::isfinite(e)) {
@@ -186,30 +166,7 @@ int run_efficiency(const EfficiencyOptions& o, const std::vector<Load>& loads) {
   }
 
   qa::ReferenceDatabase db;
-  const std::string program_dir = platform::program_directory(nullptr);
-  if (!o.database.empty()) {
-    db = qa::ReferenceDatabase{};
-    const std::string dir = platform::directory_of(platform::absolute_path(o.database));
-    std::FILE* f = std::fopen(o.database.c_str(), "rb");
-    std::string text;
-    if (f) {
-      char buf[4096];
-      std::size_t n = 0;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-      std::fclose(f);
-      qa::parse_reference_database(text, dir, db);
-    } else {
-      db.status = "'Nuclid.std' not found!\n(Searched in '" + o.database + "')";
-    }
-  } else {
-    qa::load_reference_database(
-        {platform::current_directory(), program_dir, platform::installed_data_directory(program_dir)}, program_dir,
-        db);
-  }
-  if (!db.loaded) {
-    error(db.status);
-    return 1;
-  }
+  if (!cli::load_database_argument(o.database, db)) return 1;
 
   // Resolve the command line against the database before reading any list.
   struct Resolved {
@@ -222,7 +179,7 @@ int run_efficiency(const EfficiencyOptions& o, const std::vector<Load>& loads) {
     Resolved r;
     r.path = l.list;
     r.request.absolute = l.absolute;
-    const std::optional<qa::PeakFileKind> kind = list_kind(l.list);
+    const std::optional<qa::PeakFileKind> kind = cli::peak_list_kind(l.list);
     if (!kind || (l.absolute && *kind == qa::PeakFileKind::ptf)) {
       error(std::string("Peak list '") + l.list + "' must be a " + (l.absolute ? "PKL or SHO" : "PKL, SHO or PTF") +
             " file!");
@@ -237,7 +194,7 @@ int run_efficiency(const EfficiencyOptions& o, const std::vector<Load>& loads) {
         return 2;
       }
     } else {
-      for (const std::string& name : split(l.what, ',')) {
+      for (const std::string& name : cli::split_text(l.what, ',')) {
         const int n = db.find_nuclide(name);
         if (n < 0) {
           error("No nuclide '" + name + "' in 'Nuclid.std'!");

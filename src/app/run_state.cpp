@@ -7,6 +7,10 @@
 #include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "platform/math_errors.h"
+#include "qa/baseline.h"
+#include "qa/commands/adc_test_commands.h"
+#include "qa/commands/curve_module_commands.h"
+#include "qa/commands/nonlinearity_correction_commands.h"
 #include "qa/commands/efficiency_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
 #include "qa/reference_database.h"
@@ -52,6 +56,10 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  qa::reset_adc_test();
+  qa::reset_baseline_settings();
+  qa::reset_curve_modules();
+  qa::reset_nonlinearity_correction_commands();
   qa::reset_efficiency_module();
   qa::reset_efficiency_correction_commands();
   nuclide_id::reset_nuclide_commands();
@@ -82,6 +90,8 @@ void efficiency_command(int) {
 void wire_quality_assurance_menus() {
   if (ui::MenuItem* efficiency = ui::find_item(shell::main_menu_set(), shell::pulldown_quality, "Efficiency"))
     ui::set_entry_action(*efficiency, efficiency_command, 0);
+  qa::wire_adc_test_menus();
+  qa::wire_curve_module_menus();
 }
 
 // The evaluation's "Eff. corr." pull-down (Load, On, Off), switched by the
@@ -95,9 +105,21 @@ void wire_efficiency_correction() {
   qa::set_efficiency_calibration_check([] { return model::has_energy(shell::program().fit.energy); });
 }
 
+// The evaluation's "Nonlin corr." pull-down (Load, On, Off): the correction acts
+// through the program's energy calibration.
+void wire_nonlinearity_correction() {
+  ui::MenuSet& set = shell::eval_menu_set();
+  const ui::MenuItem* entry = ui::find_item(set, 1, "Nonlin corr.");
+  if (entry == nullptr) return;
+  ui::MenuItem* items = ui::pulldown_items(set, entry->argument);
+  qa::attach_nonlinearity_correction_menu(&items[0], &items[1], &items[2]);
+  qa::set_nonlinearity_calibration(&shell::program().fit.energy);
+}
+
 // A setting file's curve files are loaded at once.
 void load_setting_curves(const fit::SettingFileRead& read) {
   if (!read.efficiency_file.empty()) (void)qa::reload_efficiency_correction(read.efficiency_file);
+  if (!read.nonlinearity_file.empty()) (void)qa::reload_nonlinearity_correction(read.nonlinearity_file);
 }
 
 // The Calibration dialog's Tip lists: the reference database as it is loaded.
@@ -124,6 +146,7 @@ void install_program() {
   fit::wire_eval_menus();
   fit::set_gamma_line_provider(database_gamma_lines);
   wire_efficiency_correction();
+  wire_nonlinearity_correction();
   fit::set_curve_files_hook(load_setting_curves);
   reports::wire_report_menus();
 }

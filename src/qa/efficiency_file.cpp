@@ -4,99 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "qa/curve_file_io.h"
 
 namespace qa {
 
 namespace {
 
-class Writer {
- public:
-  void u16(std::uint16_t v) {
-    grow(2);
-    platform::put_u16le(out_.data(), out_.size() - 2, v);
-  }
-  void i32(std::int32_t v) {
-    grow(4);
-    platform::put_i32le(out_.data(), out_.size() - 4, v);
-  }
-  void f64(double v) {
-    grow(8);
-    platform::put_f64le(out_.data(), out_.size() - 8, v);
-  }
-  // A fixed field: the text cut to width - 1 characters and zero-filled.
-  void text(const std::string& s, std::size_t width) {
-    grow(width);
-    std::uint8_t* p = out_.data() + out_.size() - width;
-    std::memset(p, 0, width);
-    std::memcpy(p, s.data(), std::min(s.size(), width - 1));
-  }
-  std::vector<std::uint8_t>& bytes() { return out_; }
-
- private:
-  void grow(std::size_t n) { out_.resize(out_.size() + n); }
-  std::vector<std::uint8_t> out_;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::vector<std::uint8_t>& b) : b_(b) {}
-  bool u16(std::uint16_t& v) {
-    if (!room(2)) return false;
-    v = platform::u16le(b_.data(), at_);
-    at_ += 2;
-    return true;
-  }
-  bool i32(std::int32_t& v) {
-    if (!room(4)) return false;
-    v = platform::i32le(b_.data(), at_);
-    at_ += 4;
-    return true;
-  }
-  bool f64(double& v) {
-    if (!room(8)) return false;
-    v = platform::f64le(b_.data(), at_);
-    at_ += 8;
-    return std::isfinite(v);
-  }
-  bool text(std::string& s, std::size_t width) {
-    if (!room(width)) return false;
-    const char* p = reinterpret_cast<const char*>(b_.data() + at_);
-    s.assign(p, strnlen(p, width));
-    at_ += width;
-    return true;
-  }
-
- private:
-  bool room(std::size_t n) const { return at_ + n <= b_.size(); }
-  const std::vector<std::uint8_t>& b_;
-  std::size_t at_ = 0;
-};
-
-bool read_doubles(Reader& r, std::vector<double>& v, std::size_t n) {
-  v.assign(n, 0.0);
-  for (double& x : v)
-    if (!r.f64(x)) return false;
-  return true;
-}
+using Writer = CurveWriter;
+using Reader = CurveReader;
 
 bool read_curve(Reader& r, EfficiencyCurve& curve, std::uint16_t& flags) {
   if (!r.u16(flags) || flags >= 32) return false;
   const int n = flags & 0x0F;
   if (n < min_degree || n > max_degree) return false;
   OrthoPolynomial p;
-  p.degree = n;
-  const std::size_t un = static_cast<std::size_t>(n);
-  std::vector<double> a, b;
-  if (!r.f64(p.c0) || !r.f64(p.c1) || !(p.c1 != 0.0)) return false;
-  if (!read_doubles(r, a, un) || !read_doubles(r, b, un - 1)) return false;
-  p.a.assign(un + 1, 0.0);
-  p.b.assign(un + 1, 0.0);
-  for (std::size_t i = 1; i <= un; ++i) p.a[i] = a[i - 1];
-  for (std::size_t i = 2; i <= un; ++i) p.b[i] = b[i - 2];
-  if (!read_doubles(r, p.s, un + 1) || !read_doubles(r, p.k, un + 1) ||
-      !read_doubles(r, p.covariance, (un + 1) * (un + 1)))
-    return false;
+  if (!read_curve_body(r, n, p)) return false;
   curve.polynomial = std::move(p);
   return true;
 }
@@ -108,13 +30,7 @@ std::vector<std::uint8_t> efficiency_file_bytes(const EfficiencyModule& m) {
   const OrthoPolynomial& p = m.fit.curve.polynomial;
   const int n = p.degree;
   w.u16(static_cast<std::uint16_t>((n & 0x0F) | eff_module_data_flag));
-  w.f64(p.c0);
-  w.f64(p.c1);
-  for (int i = 1; i <= n; ++i) w.f64(p.a[static_cast<std::size_t>(i)]);
-  for (int i = 2; i <= n; ++i) w.f64(p.b[static_cast<std::size_t>(i)]);
-  for (double v : p.s) w.f64(v);
-  for (double v : p.k) w.f64(v);
-  for (double v : p.covariance) w.f64(v);
+  write_curve_body(w, p);
   w.u16(static_cast<std::uint16_t>(m.fit.parameter_count));
   for (double v : m.fit.parameters) w.f64(v);
   w.u16(static_cast<std::uint16_t>(m.sets.size()));
@@ -154,15 +70,7 @@ bool write_efficiency_file(const EfficiencyModule& m, const std::string& path) {
   // Only a file that "Open" takes back is written.
   EfficiencyModule check;
   if (!parse_efficiency_file(bytes, check)) return false;
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "w+b");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return write_file_bytes(path, bytes);
 }
 
 bool parse_efficiency_curve(const std::vector<std::uint8_t>& bytes, EfficiencyCurve& curve) {
@@ -174,22 +82,9 @@ bool parse_efficiency_curve(const std::vector<std::uint8_t>& bytes, EfficiencyCu
   return true;
 }
 
-namespace {
-bool read_bytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-}  // namespace
-
 bool read_efficiency_curve(const std::string& path, EfficiencyCurve& curve) {
   std::vector<std::uint8_t> bytes;
-  return read_bytes(path, bytes) && parse_efficiency_curve(bytes, curve);
+  return read_file_bytes(path, bytes) && parse_efficiency_curve(bytes, curve);
 }
 
 bool parse_efficiency_file(const std::vector<std::uint8_t>& bytes, EfficiencyModule& m) {
@@ -248,7 +143,7 @@ bool parse_efficiency_file(const std::vector<std::uint8_t>& bytes, EfficiencyMod
 
 bool read_efficiency_file(const std::string& path, EfficiencyModule& m) {
   std::vector<std::uint8_t> bytes;
-  return read_bytes(path, bytes) && parse_efficiency_file(bytes, m);
+  return read_file_bytes(path, bytes) && parse_efficiency_file(bytes, m);
 }
 
 }  // namespace qa

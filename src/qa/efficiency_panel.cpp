@@ -102,7 +102,7 @@ std::vector<PanelLine> efficiency_page_lines(const EfficiencyModule& m, int page
   return out;
 }
 
-void draw_efficiency_page(platform::Framebuffer& fb, const EfficiencyModule& m, int page) {
+void draw_panel_lines(platform::Framebuffer& fb, const std::vector<PanelLine>& lines) {
   using namespace platform;
   set_viewport(fb, 0, 0, max_x, max_y, true);
   set_write_mode(fb, WriteMode::copy);
@@ -112,12 +112,16 @@ void draw_efficiency_page(platform::Framebuffer& fb, const EfficiencyModule& m, 
   set_text_style(fb, Font::bitmap, TextDirection::horizontal, 1);
   set_text_justify(fb, HorizontalJustify::left, VerticalJustify::top);
   int y = first_row;
-  for (const PanelLine& l : efficiency_page_lines(m, page)) {
+  for (const PanelLine& l : lines) {
     set_colour(fb, l.colour);
     out_text_xy(fb, text_x - panel_left - 1, y - panel_top - 1, l.text);
     y += row_step;
   }
   set_viewport(fb, 0, 0, max_x, max_y, true);
+}
+
+void draw_efficiency_page(platform::Framebuffer& fb, const EfficiencyModule& m, int page) {
+  draw_panel_lines(fb, efficiency_page_lines(m, page));
 }
 
 std::string efficiency_status_text(const EfficiencyModule& m, const PlotCursor& cursor) {

@@ -22,7 +22,9 @@ struct PanelLine {
 // a fit is held; empty otherwise.
 std::vector<PanelLine> efficiency_page_lines(const EfficiencyModule& m, int page);
 
-// Fills the panel's page area (inside its frame, above its line) and writes the lines.
+// Fills the panel's page area (inside its frame, above its line) and writes the
+// lines, 12 rows apart: the pages of every calibration-curve module.
+void draw_panel_lines(platform::Framebuffer& fb, const std::vector<PanelLine>& lines);
 void draw_efficiency_page(platform::Framebuffer& fb, const EfficiencyModule& m, int page);
 
 // The status-line read-out of a cursor: a point ("%5.0f keV  (%8.2e ± %5.1f%%)

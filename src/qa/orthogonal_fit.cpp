@@ -98,6 +98,7 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
   for (const OrthoSet& set : sets) {
     N += static_cast<int>(set.points.size());
     if (set.free_normalisation) ++free_sets;
+    if (set.free_line) free_sets += 2;
   }
   const int M = n + 1 + free_sets;
   if (M >= N) return OrthoFitStatus::not_enough_data;
@@ -189,6 +190,12 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
   int column = n + 1;
   for (Index d = 0; d < D; ++d)
     if (sets[d].free_normalisation) r.normalisation_column[d] = column++;
+  r.line_column.assign(D, -1);
+  for (Index d = 0; d < D; ++d)
+    if (sets[d].free_line) {
+      r.line_column[d] = column;
+      column += 2;
+    }
   std::vector<double> A(static_cast<Index>(M) * static_cast<Index>(M), 0.0), rhs(static_cast<Index>(M), 0.0);
   std::vector<std::vector<std::vector<double>>> phi(D);
   for (Index d = 0; d < D; ++d) {
@@ -200,6 +207,10 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
       row.assign(static_cast<Index>(M), 0.0);
       for (int i = 0; i <= n; ++i) row[static_cast<Index>(i)] = c.s[static_cast<Index>(i)] * p[static_cast<Index>(i)];
       if (r.normalisation_column[d] >= 0) row[static_cast<Index>(r.normalisation_column[d])] = -1.0;
+      if (r.line_column[d] >= 0) {
+        row[static_cast<Index>(r.line_column[d])] = -1.0;
+        row[static_cast<Index>(r.line_column[d]) + 1] = -r.u[d][static_cast<Index>(j)];
+      }
     }
     for (int gi = 0; gi < g; ++gi)
       for (int fi = 0; fi < g; ++fi) {
@@ -223,7 +234,7 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
   if (!all_finite(r.parameters)) return OrthoFitStatus::singular;
   c.k.assign(r.parameters.begin(), r.parameters.begin() + n + 1);
 
-  // Residuals r = f(u) - (y + t) and the chi-square, correlated sets through
+  // Residuals r = f(u) - (y + t + offset + slope*u) and the chi-square, correlated sets through
   // their weight matrices.
   r.set_chi2.assign(D, 0.0);
   r.normalisation.assign(D, 0.0);
@@ -233,8 +244,13 @@ OrthoFitStatus fit_orthogonal(const std::vector<OrthoSet>& sets, int degree, Ort
     const double t =
         r.normalisation_column[d] >= 0 ? r.parameters[static_cast<Index>(r.normalisation_column[d])] : 0.0;
     r.normalisation[d] = t;
-    for (int j = 0; j < g; ++j)
-      r.residual[d].push_back(c.value(r.u[d][static_cast<Index>(j)]) - (sets[d].points[static_cast<Index>(j)].y + t));
+    const int lc = r.line_column[d];
+    const double line0 = lc >= 0 ? r.parameters[static_cast<Index>(lc)] : 0.0;
+    const double line1 = lc >= 0 ? r.parameters[static_cast<Index>(lc) + 1] : 0.0;
+    for (int j = 0; j < g; ++j) {
+      const double u = r.u[d][static_cast<Index>(j)];
+      r.residual[d].push_back(c.value(u) - (sets[d].points[static_cast<Index>(j)].y + t + line0 + line1 * u));
+    }
     double sum = 0.0;
     for (int gi = 0; gi < g; ++gi)
       for (int fi = 0; fi < g; ++fi)

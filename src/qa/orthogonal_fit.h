@@ -3,7 +3,7 @@
 // points of a correlated set share a common variance V (an activity or
 // half-life part), so their covariance has the point variances on the diagonal
 // and V off it, and its inverse is the set's weight matrix. A set may carry a
-// free normalisation t: its model is y = f(u) - t.
+// free normalisation t (its model is y = f(u) - t) or a free straight line (y = f(u) - (o + s u)).
 //
 // The abscissa is mapped onto u = c1*x + c0 in [-1, 1]; the curve is
 //   f(u) = sum_i k[i] s[i] P_i(u),  P_0 = 1,  P_1 = u - a[1],
@@ -49,6 +49,10 @@ struct OrthoSet {
   bool correlated = false;       // the points share `common_variance`
   double common_variance = 0.0;  // V, off-diagonal covariance of correlated points
   bool free_normalisation = false;
+  // The set carries a free straight line of its own: its model is
+  // y = f(u) - (offset + slope*u), as the peak positions of one calibration
+  // spectrum share that spectrum's own linear energy scale.
+  bool free_line = false;
 };
 
 enum class OrthoFitStatus {
@@ -69,6 +73,7 @@ struct OrthoFitResult {
   std::vector<double> normalisation;   // per set: t, 0 without a free normalisation
   std::vector<double> normalisation_sigma;  // per set: sqrt(C[p][p]), 0 without
   std::vector<int> normalisation_column;    // per set: p, -1 without
+  std::vector<int> line_column;             // per set: column of the offset (the slope follows), -1 without
   // Per set and point: u and the residual r = f(u) - (y + t).
   std::vector<std::vector<double>> u, residual;
 };

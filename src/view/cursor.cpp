@@ -111,7 +111,9 @@ std::string cursor_readout_text(int channel, std::uint32_t count) {
   const bool energy_on = g.energy && g.energy->mode != model::energy_none;
   if (energy_on && g.readout_gain != 0.0 && g.readout_gain != 1.0) {
     double position = channel + 1.0;
-    if (g.energy->nonlinearity && g.energy->nonlinearity->is_on()) position += g.energy->nonlinearity->correction(position);
+    // The correction g x + h + N(x), g and h making it 0 at the calibration's two points.
+    if (g.energy->nonlinearity && g.energy->nonlinearity->is_on())
+      position += position * g.energy->nonlin_d + g.energy->nonlin_e + g.energy->nonlinearity->correction(position);
     std::snprintf(text, sizeof text, "CURSOR: %d CH %8lu CNT %8.3f keV", channel + 1, static_cast<unsigned long>(count),
                   g.readout_gain * position + g.readout_offset);
   } else {

@@ -173,6 +173,10 @@ void draw_full_view() {
   set_write_mode(fb, WriteMode::copy);
   set_line_style(fb, LineStyle::solid);
   const std::vector<bool> in_roi = roi_flags(g.first, g.end);
+  if (g.mode == mode_adc_test && g.module) {
+    g.module->draw_background_marks();
+    use_full_view_viewport();
+  }
   if (g.line_drawing)
     draw_columns_as_lines(in_roi);
   else

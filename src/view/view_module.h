@@ -42,6 +42,8 @@ class ModuleView {
   // Mode 4 only.
   // Row of a count in the full view (counted from the top of the full view).
   virtual int count_row(std::uint32_t count) const { return static_cast<int>(count == 0); }
+  // Drawn before the spectrum of the full view (bands the points lie on).
+  virtual void draw_background_marks() {}
   // Drawn after the full view: reference lines and marks.
   virtual void draw_reference_marks() {}
   // The cursor read-out for a channel (counted from 0) and its count.

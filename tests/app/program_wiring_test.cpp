@@ -10,9 +10,14 @@
 #include "fit/commands/calibration_dialog.h"
 #include "fit/setting_file.h"
 #include "platform/report_message.h"
+#include "qa/commands/adc_test_commands.h"
+#include "qa/commands/curve_module_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
+#include "qa/commands/nonlinearity_correction_commands.h"
+#include "qa/nonlinearity.h"
 #include "qa/efficiency.h"
 #include "qa/reference_database.h"
+#include "shell/main_menus.h"
 #include "shell/module_menus.h"
 #include "shell/program_state.h"
 #include "support/temp_dir.h"
@@ -77,6 +82,57 @@ TEST_F(ProgramWiring, ASettingFilesEfficiencyCurveIsLoadedAtOnce) {
   ASSERT_TRUE(fit::load_setting_file(set, p.fit.settings, p.fit.width, p.fit.energy));
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Illegal efficiency file!"});
   EXPECT_FALSE(qa::efficiency_correction().loaded());
+}
+
+TEST_F(ProgramWiring, NonlinCorrEntriesActOnTheProgramsEnergyCalibration) {
+  const ui::MenuItem* entry = ui::find_item(shell::eval_menu_set(), 1, "Nonlin corr.");
+  ASSERT_NE(entry, nullptr);
+  const ui::MenuItem* items = ui::pulldown_items(shell::eval_menu_set(), entry->argument);
+  EXPECT_EQ(items[0].action, qa::nonlinearity_correction_load_command);
+  EXPECT_TRUE(ui::is_disabled(items[1].action));
+  EXPECT_TRUE(ui::is_disabled(items[2].action));
+
+  // A curve of pure curvature: N = k2 s2 P2(u).
+  qa::NonlinearityModule m;
+  m.fit_held = true;
+  qa::OrthoPolynomial& p = m.fit.curve.polynomial;
+  p.degree = 2;
+  p.c1 = 2.0 / 4000.0;
+  p.c0 = -1.0;
+  p.a = {0.0, 0.0, 0.0};
+  p.b = {0.0, 0.0, 1.0 / 3.0};
+  p.s = {1.0, 1.0, 1.0};
+  p.k = {0.0, 0.0, 2.0};
+  p.covariance.assign(9, 0.0);
+  m.sets.resize(1);
+  m.sets[0].header.list_name = "x.pkl";
+  m.sets[0].points = {{100.0, 0.0, 1.0, "Cs-137"}, {2000.0, 0.0, 1.0, "Cs-137"}, {3900.0, 0.0, 1.0, "Cs-137"}};
+  m.sets[0].header.nuclides = {{"Cs-137", 3, 0.0f}};
+  const std::string lin = dir.file("curve.lin");
+  ASSERT_TRUE(qa::write_nonlinearity_file(m, lin));
+
+  model::EnergyCalibration& e = shell::program().fit.energy;
+  e.c1 = 1000.0;
+  e.e1 = 500.0;
+  e.c2 = 3000.0;
+  e.e2 = 1500.0;
+  e.mode = model::energy_fixed;
+  model::set_energy_points(e);
+  ASSERT_TRUE(qa::reload_nonlinearity_correction(lin));
+  EXPECT_EQ(e.nonlinearity, &qa::nonlinearity_correction());
+  EXPECT_FALSE(ui::is_disabled(items[2].action));
+  // u(2000) = 0: N = 2 (0 - 1/3); at both calibration channels u = -/+0.5: N = 2 (0.25 - 1/3).
+  const double n_mid = 2.0 * (-1.0 / 3.0), n_cal = 2.0 * (0.25 - 1.0 / 3.0);
+  EXPECT_NEAR(model::energy_of(e, 2000.0, 0.0).energy - 1000.0, 0.5 * (n_mid - n_cal), 1e-6);
+  EXPECT_NEAR(model::energy_of(e, 1000.0, 0.0).energy, 500.0, 1e-6);
+  EXPECT_NEAR(model::energy_of(e, 3000.0, 0.0).energy, 1500.0, 1e-6);
+}
+
+TEST_F(ProgramWiring, QualityAssuranceEntriesOpenTheirModules) {
+  const ui::MenuSet& main = shell::main_menu_set();
+  EXPECT_EQ(ui::find_item(main, shell::pulldown_quality, "ADC test")->action, qa::adc_test_command);
+  EXPECT_EQ(ui::find_item(main, shell::pulldown_quality, "Nonlin")->action, qa::nonlinearity_entry_command);
+  EXPECT_EQ(ui::find_item(main, shell::pulldown_quality, "FWHM")->action, qa::resolution_entry_command);
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ std::optional<MatchingChoice> peak_matching_dialog(const MatchingChoice& current
   return out;
 }
 
-int unsaved_changes_question() {
-  return ui::message_box("EFFICIENCY MODULE", "Fit has been changed.\nDo you want to save changes?",
+int unsaved_changes_question(const char* title) {
+  return ui::message_box(title, "Fit has been changed.\nDo you want to save changes?",
                          ui::mb_style_yes_no_cancel);
 }
 

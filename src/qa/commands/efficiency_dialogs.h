@@ -32,8 +32,8 @@ struct MatchingChoice {
 };
 std::optional<MatchingChoice> peak_matching_dialog(const MatchingChoice& current);
 
-// "EFFICIENCY MODULE" / "Fit has been changed.\nDo you want to save changes?":
-// ui::mb_yes, ui::mb_no or ui::mb_cancel.
-int unsaved_changes_question();
+// "EFFICIENCY MODULE" (or the module's own title) / "Fit has been changed.\nDo
+// you want to save changes?": ui::mb_yes, ui::mb_no or ui::mb_cancel.
+int unsaved_changes_question(const char* title = "EFFICIENCY MODULE");
 
 }  // namespace qa

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/report_message.h"
 #include "qa/efficiency.h"
+#include "qa/nonlinearity.h"
 #include "shell/module_menus.h"
 #include "shell/program_state.h"
 #include "ui/file_dialog.h"
@@ -81,7 +82,7 @@ ReportInputs program_report_inputs() {
                       p.fit.energy,
                       p.fit.settings,
                       qa::efficiency_correction(),
-                      "",
+                      qa::nonlinearity_correction().is_on() ? qa::nonlinearity_correction().file_name() : "",
                       platform::file_name_of(ev.log.path()),
                       p.config.weight_line,
                       std::time(nullptr)};
