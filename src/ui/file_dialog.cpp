@@ -52,6 +52,25 @@ bool exists_at_all(const std::string& path) {
 
 void report(const std::string& text) { platform::report_message(platform::message_error, text); }
 
+// The file the list would show for `full`: the list matches names without
+// regard to case, so a name typed in another case means the listed file. The
+// exact name when it exists; else the first entry of its directory, in list
+// order, whose name differs only in case; else `full` itself (a new name).
+std::string listed_file(const std::string& full) {
+  if (exists_at_all(full)) return full;
+  const std::string dir = platform::directory_of(full);
+  const std::string wanted = lower(platform::file_name_of(full));
+  std::vector<std::string> same;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? std::string(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (lower(name) == wanted) same.push_back(name);
+  }
+  if (same.empty()) return full;
+  std::sort(same.begin(), same.end(), name_less);
+  return platform::append_slash(dir) + same.front();
+}
+
 // Number of leading characters two names share, without regard to case.
 std::size_t shared_start(const std::string& a, const std::string& b) {
   std::size_t n = 0;
@@ -223,6 +242,7 @@ void FileDialog::select_by_prefix() {
 
 void FileDialog::show_details() {
   const std::string name = files_->selected_text();
+  // A read-only field: shown from its start, whatever was shown before.
   details_->set_content(name.empty() ? dir_ : file_details_line(platform::append_slash(dir_) + name));
 }
 
@@ -332,7 +352,7 @@ bool FileDialog::accept_name() {
     name_->redraw();
     return false;
   }
-  const std::string full = platform::complete_path(text, dir_, default_extension());
+  const std::string full = listed_file(platform::complete_path(text, dir_, default_extension()));
   // 2. The directory must exist.
   if (!platform::is_directory(platform::directory_of(full))) {
     report("Directory not exists!");
