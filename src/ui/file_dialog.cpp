@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "platform/text_lines.h"
 #include "ui/builders.h"
 #include "ui/message_box.h"
 
@@ -95,6 +96,25 @@ std::vector<std::string> components(const std::string& dir) {
 
 }  // namespace
 
+GSheet kind_entries(const std::vector<FileKind>& kinds, int columns) {
+  // The descriptions share one width, so that the patterns stand in one column;
+  // a description too long for the field is cut, never the pattern.
+  std::size_t width = 0, pattern = 0;
+  for (const FileKind& k : kinds) {
+    width = std::max(width, platform::trim_right(k.description).size());
+    pattern = std::max(pattern, 3 + k.extension.size());  // " *." and the extension
+  }
+  if (columns > 0) width = std::min(width, static_cast<std::size_t>(std::max<int>(1, columns - static_cast<int>(pattern))));
+  GSheet entries;
+  for (const FileKind& k : kinds) {
+    std::string d = platform::trim_right(k.description);
+    if (d.size() > width) d = platform::trim_right(d.substr(0, width));
+    d.resize(width, ' ');
+    entries.append(d + " *." + k.extension);
+  }
+  return entries;
+}
+
 std::string file_details_line(const std::string& path) {
   struct stat st{};
   if (stat(path.c_str(), &st) != 0) return "";
@@ -159,9 +179,8 @@ FileDialog::FileDialog(const std::string& title, const std::string& default_mask
   name_ = add(create_edit_field("", 15, 25, 135, 40, 1000, &name_data));
   name_->set_content(field_text);
   if (!kinds_.empty()) {
-    GSheet entries;
-    for (const Kind& k : kinds_) entries.append(k.description + " *." + k.extension);
-    kind_list_ = add(create_drop_down("", 143, 25, 335, 40, fd_kinds, entries, kind_));
+    kind_list_ = add(create_drop_down("", 143, 25, 335, 40, fd_kinds, GSheet{}, kind_));
+    kind_list_->set_entries(kind_entries(kinds_, kind_list_->text_columns()), kind_);
   }
   files_ = add(create_list_box(15, 45, 135, 177, 0, fd_files));
   dirs_ = add(create_list_box(143, 45, 279, 177, 0, fd_directories));

@@ -5,16 +5,22 @@
 #include <utime.h>
 
 #include <ctime>
+#include <set>
 
+#include "model/spectrum.h"
 #include "platform/paths.h"
 #include "platform/png_writer.h"
 #include "platform/report_message.h"
 #include "support/temp_dir.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
 namespace {
+
+// Column of the first "*." of the first entry.
+std::size_t entries_pattern_column(const ui::GSheet& entries) { return entries.get(0).find("*."); }
 
 using namespace ui;
 using testing_support::read_file;
@@ -441,6 +447,50 @@ TEST_F(FileDialogTest, DetailsLineIsShownFromItsStart) {
   });
   keys({"esc"});
   EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 1);
+}
+
+// The file-kind drop-down shows each kind's whole pattern: a description too
+// long for the field is cut, never the extension (CHN and CNF stay apart).
+TEST_F(FileDialogTest, FileKindEntriesKeepTheirWholePattern) {
+  GSheet kinds;
+  for (const model::SpectrumType& t : model::spectrum_types()) kinds.append(t.dialog_entry);
+  std::string path;
+  bool pictured = false;
+  keys({"tab"});
+  display.push_action([&] {
+    auto* drop = dynamic_cast<DropDown*>(fd()->find(fd_kinds));
+    ASSERT_NE(drop, nullptr);
+    const int columns = drop->text_columns();
+    std::set<std::string> patterns;
+    for (int i = 0; i < kinds.count(); ++i) {
+      const std::string entry = drop->entries().get(i);
+      const std::string ext = kinds.get(i).substr(0, 3);
+      SCOPED_TRACE(entry);
+      EXPECT_LE(static_cast<int>(entry.size()), columns);
+      ASSERT_GE(entry.size(), 6u);
+      EXPECT_EQ(entry.substr(entry.size() - 6), " *." + ext);
+      EXPECT_EQ(entry.find("*."), entries_pattern_column(drop->entries())) << "the patterns line up";
+      patterns.insert(entry.substr(entry.size() - 5));
+    }
+    EXPECT_EQ(patterns.count("*.CHN") + patterns.count("*.CNF"), 2u);
+    display.push_key("space");  // open the list to look at it
+    display.push_action([&] {
+      pictured = true;
+      platform::write_png(screen_picture("file_dialog_kinds_open"), platform::screen());
+      display.push_key("esc");
+      display.push_key("esc");
+    });
+  });
+  EXPECT_EQ(open_file_dialog("", path, in("*.CHN"), 7, 0, &kinds, model::type_ortec, nullptr), 1);
+  EXPECT_TRUE(pictured);
+}
+
+TEST(FileKindEntries, DescriptionsShareAWidthAndAreCutBeforeThePattern) {
+  const std::vector<FileKind> kinds = {{"CHN", "Ortec spectrum   "}, {"CNF", "Genie-PC spectrum"}, {"ASC", "ASCII"}};
+  EXPECT_EQ(kind_entries(kinds, 40).items(),
+            (std::vector<std::string>{"Ortec spectrum    *.CHN", "Genie-PC spectrum *.CNF", "ASCII             *.ASC"}));
+  EXPECT_EQ(kind_entries(kinds, 21).items(),
+            (std::vector<std::string>{"Ortec spectrum  *.CHN", "Genie-PC spectr *.CNF", "ASCII           *.ASC"}));
 }
 
 TEST(FileDetails, TheLineGivesDateTimeSizeAndName) {
