@@ -62,6 +62,23 @@ TEST_F(ExpandedTest, TheWindowEndsWithTheSpectrum) {
     (void)platform::write_png(std::string(dir) + "/expanded_window_at_the_end.png", platform::screen());
 }
 
+// Every channel at the largest 32-bit count: both views draw on both scales,
+// the counts above the scale on the top row (the sanitizer tree checks that no
+// row computation converts an out-of-range double to int).
+TEST_F(ExpandedTest, HugeCountsDrawOnTheTopRow) {
+  for (int c = 0; c < 4096; ++c) spec.counts[static_cast<std::size_t>(c)] = 4294967295u;
+  spec.channels = 4096;
+  show();
+  view::switch_expanded_view_on();
+  for (bool log_scale : {false, true}) {
+    SCOPED_TRACE(log_scale ? "log" : "linear");
+    if (state().log_scale != log_scale) view::toggle_view_option(1);
+    state().box = view::ExpandBox{10, 200, 40, 224};  // a thin box at the baseline magnifies the most
+    view::draw_expanded_view();
+    EXPECT_TRUE(any_of(sx(0), layout::expanded_top, sx(511), layout::expanded_top + 2, yellow));
+  }
+}
+
 TEST_F(ExpandedTest, NarrowWindowsDrawTwoByTwoBlocks) {
   expand(512);  // k = 1
   const auto point_is_block = [&](int channel) {

@@ -48,8 +48,9 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
     const auto* kinds = dynamic_cast<const ui::DropDown*>(fd->find(ui::fd_kinds));
     ASSERT_NE(kinds, nullptr);
     ASSERT_EQ(kinds->entries().count(), 12);
-    EXPECT_EQ(kinds->entries().get(0), "S100 spectrum    *.MCA");
-    EXPECT_EQ(kinds->entries().get(11), "M2D data file     *.DAT");
+    // The descriptions share the width the field leaves beside the pattern.
+    EXPECT_EQ(kinds->entries().get(0), "S100 spectrum   *.MCA");
+    EXPECT_EQ(kinds->entries().get(11), "M2D data file   *.DAT");
   });
   type(chn);
   keys({"enter"});
