@@ -9,16 +9,20 @@
 #include "platform/report_message.h"
 #include "spectrum/cnf_file.h"
 #include "spectrum/file_bytes.h"
+#include "spectrum/guess_type.h"
 #include "spectrum/header_text.h"
 #include "spectrum/read_accuspec.h"
 #include "spectrum/read_ascii.h"
 #include "spectrum/read_chn.h"
+#include "spectrum/read_csv.h"
 #include "spectrum/read_genie.h"
 #include "spectrum/read_multiadc.h"
+#include "spectrum/read_n42.h"
 #include "spectrum/read_nucleus.h"
 #include "spectrum/read_s100.h"
 #include "spectrum/read_sampo.h"
 #include "spectrum/read_silena.h"
+#include "spectrum/read_spe_text.h"
 #include "spectrum/read_trelm.h"
 #include "spectrum/roi_file.h"
 
@@ -78,7 +82,7 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
       // The converter's work, done here: the counts as 32-bit values.
       CnfSpectrum cnf;
       if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::converter_failed;
-      return parse_genie_output(cnf_counts_bytes(cnf), out);
+      return parse_genie_output(cnf_counts_bytes(cnf), &cnf, out);
     }
     case model::type_trelm: {
       int record = 0;
@@ -89,6 +93,13 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
       int record = 0;
       if (!choose(options, multiadc_record_lines(file), record)) return ReadStatus::cancelled;
       return parse_multiadc(file, record, display_name, out);
+    }
+    case model::type_spe_text: return parse_spe_text(file, display_name, out);
+    case model::type_csv: return parse_csv(file, display_name, out);
+    case model::type_n42: {
+      int record = 0;
+      if (!choose(options, n42_record_lines(file), record)) return ReadStatus::cancelled;
+      return parse_n42(file, record, display_name, out);
     }
     case model::type_m2d: {
       M2dParameters parameters = m2d_parameters(file);
@@ -114,6 +125,9 @@ void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, cons
     if (options.read_roi_file) load_companion_rois(s);
     if (!s.rois.entries[0].used())
       for (const model::RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
+  } else if (!parsed.stored_regions.empty() && !s.rois.entries[0].used()) {
+    // A text SPE's regions, unless the ROI file gave some.
+    for (const model::RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
   }
 
   s.title = header_page(s, false).title;
@@ -145,6 +159,9 @@ ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& option
     if (status == ReadStatus::invalid_encoding)
       platform::report_message(platform::message_error, "Invalid channel encoding mode!");
     if (status == ReadStatus::invalid_m2d_type) platform::report_message(platform::message_error, "Invalid spectrum type!");
+    if (status == ReadStatus::malformed)
+      platform::report_message(platform::message_error, "File '" + s.display_name + "' holds no " + type_name(type) +
+                                                            " spectrum!\n(" + parsed.problem + ")");
   }
   if (status != ReadStatus::read) return status;
 

@@ -36,7 +36,7 @@ TEST(ReadSpectrum, FileThatCannotBeOpenedChangesOnlyNameAndRois) {
     EXPECT_EQ(s.display_name, "GONE.CHN");
     EXPECT_EQ(s.rois.used_count(), 0);
   }
-  EXPECT_EQ(spectrum::read_spectrum(s, 12), ReadStatus::unknown_type);
+  EXPECT_EQ(spectrum::read_spectrum(s, model::spectrum_type_count), ReadStatus::unknown_type);
 }
 
 TEST(ReadSpectrum, DualOptionHalvesTheChannelCount) {
