@@ -51,7 +51,7 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
     // The descriptions share the width the field leaves beside the pattern.
     EXPECT_EQ(kinds->entries().get(0), "S100 spectrum   *.MCA");
     EXPECT_EQ(kinds->entries().get(11), "M2D data file   *.DAT");
-    EXPECT_EQ(kinds->entries().get(model::type_n42), "ANSI N42.42 XM  *.N42");
+    EXPECT_EQ(kinds->entries().get(model::type_n42), "ANSI N42.42 XML *.N42");
   });
   type(chn);
   keys({"enter"});
