@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end well; any other parse error is misuse of the
+    // command line, which the batch tool reports with status 2.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   return cli::exit_status();
 }

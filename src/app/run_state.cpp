@@ -1,5 +1,6 @@
 #include "app/run_state.h"
 
+#include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
@@ -42,11 +43,13 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  nuclide_id::reset_nuclide_commands();
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text_lines.h"
 
+#include <cstdarg>
+
 #include <cctype>
 #include <cstring>
 
@@ -9,6 +11,15 @@ std::size_t text_length(const void* data, std::size_t size) {
   if (size == 0) return 0;
   const void* mark = std::memchr(data, dos_end_of_file, size);
   return mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - static_cast<const char*>(data)) : size;
+}
+
+std::string formatted(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
 }
 
 bool read_text_line(std::FILE* f, std::size_t width, std::string& line) {

@@ -20,6 +20,9 @@ std::size_t text_length(const void* data, std::size_t size);
 // at a Ctrl-Z (and on every later call).
 bool read_text_line(std::FILE* f, std::size_t width, std::string& line);
 
+// printf into a string (at most 511 characters).
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ASCII lower case of `s` (C locale).
 std::string to_lower(std::string s);
 
