@@ -21,7 +21,9 @@
 #include "fit/setting_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "qa/efficiency.h"
 #include "qa/efficiency_correction.h"
+#include "qa/efficiency_file.h"
 #include "model/peak_list.h"
 #include "reports/report_output.h"
 #include "config/configuration.h"
@@ -47,6 +49,7 @@ struct FitOptions {
   std::string fwhm;    // CH1:W1,CH2:W2
   std::string log;
   std::string pkl, sho, csv, ptf;  // reports to write
+  std::string efficiency;          // *.eff curve: the reports give intensities
   bool json = false;
 };
 
@@ -232,6 +235,21 @@ int run_fit(const FitOptions& o) {
     }
     fit_state.width.source = "command line";
   }
+  // The efficiency correction as "Eff. corr./Load" switches it on: it needs an
+  // energy calibration.
+  qa::LoadedEfficiency efficiency;
+  if (!o.efficiency.empty()) {
+    qa::EfficiencyCurve curve;
+    if (!qa::read_efficiency_curve(o.efficiency, curve)) {
+      error("Illegal efficiency file!\n(" + o.efficiency + ")");
+      return 1;
+    }
+    if (!model::has_energy(fit_state.energy)) {
+      error("Efficiency: No energy calibration");
+      return 2;
+    }
+    efficiency.load(curve, platform::file_name_of(o.efficiency));
+  }
 
   // The region to fit, counted from 0.
   const int last = s.channels - 1;
@@ -300,7 +318,7 @@ int run_fit(const FitOptions& o) {
                            peaks,
                            fit_state.energy,
                            fit_state.settings,
-                           qa::no_efficiency_correction(),
+                           efficiency,
                            "",
                            o.log.empty() ? std::string() : platform::file_name_of(o.log),
                            config.weight_line,
@@ -353,6 +371,8 @@ void setup(CLI::App& app) {
   cmd->add_option("--sho", opts->sho, "Write the short list (SHO) to this file");
   cmd->add_option("--csv", opts->csv, "Write the comma-separated report to this file");
   cmd->add_option("--ptf", opts->ptf, "Write the binary peak table (PTF) and the spectrum beside it (.spe)");
+  cmd->add_option("--efficiency", opts->efficiency,
+                  "Efficiency curve (*.eff): the reports give intensities (area over efficiency)");
   cmd->add_flag("--json", opts->json, "Print the fit result as JSON");
   auto_flag->excludes(to)->excludes(integrate);
   roi->excludes(auto_flag)->excludes(integrate)->excludes(to);

@@ -1,7 +1,15 @@
 #include "app/run_state.h"
 
+#include "fit/commands/calibration_dialog.h"
+#include "fit/commands/eval_module.h"
+#include "fit/commands/eval_state.h"
 #include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
+#include "platform/math_errors.h"
+#include "qa/commands/efficiency_commands.h"
+#include "qa/commands/efficiency_correction_commands.h"
+#include "qa/reference_database.h"
+#include "reports/commands/report_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -43,14 +51,45 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  qa::reset_efficiency_module();
+  qa::reset_efficiency_correction_commands();
   nuclide_id::reset_nuclide_commands();
+
+  fit::reset_eval_state();
+  fit::set_gamma_line_source(fit::GammaLineSource{});
+  platform::reset_math_errors();
+}
+
+void efficiency_command(int) {
+  const config::Configuration& settings = shell::program().config;
+  qa::EfficiencyEntry entry;
+  entry.database = &qa::reference_database();
+  entry.menus = &shell::efficiency_menu_set();
+  entry.configured_degree = settings.degree_of_pol;
+  entry.configured_residual = settings.qa_residual == 1   ? qa::ResidualDisplay::chi
+                              : settings.qa_residual == 2 ? qa::ResidualDisplay::difference
+                                                          : qa::ResidualDisplay::none;
+  entry.configured_grid = settings.qa_grid;
+  entry.redraw_screen = [] {
+    view::draw_full_view();
+    view::draw_current_page();
+  };
+  qa::enter_efficiency_module(entry);
+}
+
+void wire_quality_assurance_menus() {
+  if (ui::MenuItem* efficiency = ui::find_item(shell::main_menu_set(), shell::pulldown_quality, "Efficiency"))
+    ui::set_entry_action(*efficiency, efficiency_command, 0);
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  wire_quality_assurance_menus();
   nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+  fit::wire_eval_menus();
+  reports::wire_report_menus();
 }
 
 }  // namespace app

@@ -92,7 +92,8 @@ bool close_swap_file(SwapFile& swap, std::FILE* out = stderr);
 // Returns the number deleted.
 int remove_stale_swap_files(const std::string& temp_directory);
 
-// Steps 1-11 in order. Returns false when the program must abort (the caller then
+// Steps 1-11 in order (the reference source database is loaded into
+// qa::reference_database()). Returns false when the program must abort (the caller then
 // runs abort_startup). `spectrum` is cleared with its ROI table; its channel
 // count and type are set once the configuration has been read.
 bool run_startup_before_graphics(const std::vector<std::string>& args, const char* argv0, StartupState& state,

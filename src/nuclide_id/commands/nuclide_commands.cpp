@@ -11,6 +11,7 @@
 #include "platform/report_message.h"
 #include "qa/peak_list_files.h"
 #include "shell/main_menus.h"
+#include "shell/math_error_report.h"
 #include "shell/module_menus.h"
 #include "shell/program_state.h"
 #include "ui/file_dialog.h"
@@ -271,7 +272,10 @@ void analyze_command(int) {
     error("Please load a peaklist before analysis!");
     return;
   }
+  // Floating-point errors of the identification are shown afterwards in one report.
+  shell::start_math_error_watch();
   run_analysis(g.id, g.library, g.settings, spectrum_live_time(), after_line_matching);
+  (void)shell::show_math_error_report();
 }
 
 void report_screen_command(int) {
