@@ -83,6 +83,26 @@ class TemporaryLog {
   std::string path_;
 };
 
+// A log book file whose device syncs are skipped: the temporary log book of a
+// batch run is deleted when the command ends, so waiting for the disk between
+// its ordered writes buys nothing (the writes themselves still go to the system).
+class UnsyncedLogFile final : public fit::LogFile {
+ public:
+  explicit UnsyncedLogFile(std::unique_ptr<fit::LogFile> inner) : inner_(std::move(inner)) {}
+  std::int64_t size() override { return inner_->size(); }
+  bool read_at(std::int64_t offset, std::uint8_t* data, std::size_t n) override {
+    return inner_->read_at(offset, data, n);
+  }
+  bool write_at(std::int64_t offset, const std::uint8_t* data, std::size_t n) override {
+    return inner_->write_at(offset, data, n);
+  }
+  bool truncate(std::int64_t size) override { return inner_->truncate(size); }
+  bool sync() override { return true; }
+
+ private:
+  std::unique_ptr<fit::LogFile> inner_;
+};
+
 struct PeakLine {
   double position, position_sigma;  // channels counted from 0
   bool has_energy;
@@ -282,7 +302,14 @@ int run_fit(const FitOptions& o) {
   }
   model::PeakList peaks;
   fit::LogBook log;
-  const fit::LogStatus opened = log.open(log_path, o.log.empty(), s.dual ? s.channels : 0, peaks);
+  fit::LogStatus opened = fit::LogStatus::ok;
+  if (o.log.empty()) {
+    std::unique_ptr<fit::LogFile> file = fit::open_log_file(log_path, true);
+    opened = file ? log.open(std::make_unique<UnsyncedLogFile>(std::move(file)), log_path, s.dual ? s.channels : 0, peaks)
+                  : log.open(log_path, true, s.dual ? s.channels : 0, peaks);
+  } else {
+    opened = log.open(log_path, false, s.dual ? s.channels : 0, peaks);
+  }
   if (opened != fit::LogStatus::ok) {
     error(fit::log_status_message(opened, log_path));
     return 2;

@@ -3,6 +3,7 @@
 #include "fit/commands/calibration_dialog.h"
 #include "fit/commands/eval_module.h"
 #include "fit/commands/eval_state.h"
+#include "fit/setting_file.h"
 #include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
 #include "platform/math_errors.h"
@@ -57,6 +58,7 @@ void reset_run_state() {
 
   fit::reset_eval_state();
   fit::set_gamma_line_source(fit::GammaLineSource{});
+  fit::set_curve_files_hook(nullptr);
   platform::reset_math_errors();
 }
 
@@ -82,6 +84,37 @@ void wire_quality_assurance_menus() {
     ui::set_entry_action(*efficiency, efficiency_command, 0);
 }
 
+// The evaluation's "Eff. corr." pull-down (Load, On, Off), switched by the
+// efficiency commands; switching on needs an energy calibration.
+void wire_efficiency_correction() {
+  ui::MenuSet& set = shell::eval_menu_set();
+  const ui::MenuItem* entry = ui::find_item(set, 1, "Eff. corr.");
+  if (entry == nullptr) return;
+  ui::MenuItem* items = ui::pulldown_items(set, entry->argument);
+  qa::attach_efficiency_correction_menu(&items[0], &items[1], &items[2]);
+  qa::set_efficiency_calibration_check([] { return model::has_energy(shell::program().fit.energy); });
+}
+
+// A setting file's curve files are loaded at once.
+void load_setting_curves(const fit::SettingFileRead& read) {
+  if (!read.efficiency_file.empty()) (void)qa::reload_efficiency_correction(read.efficiency_file);
+}
+
+// The Calibration dialog's Tip lists: the reference database as it is loaded.
+fit::GammaLineSource database_gamma_lines() {
+  const qa::ReferenceDatabase& db = qa::reference_database();
+  fit::GammaLineSource source;
+  source.loaded = db.loaded;
+  source.status = db.status.substr(0, db.status.find('\n'));  // one line beside "Tip:"
+  source.directory = db.location;
+  source.lines_near = [](double energy, double half) {
+    std::vector<std::string> texts;
+    (void)qa::lines_near_energy(qa::reference_database(), energy, half, texts);
+    return texts;
+  };
+  return source;
+}
+
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
@@ -89,6 +122,9 @@ void install_program() {
   nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
   fit::wire_eval_menus();
+  fit::set_gamma_line_provider(database_gamma_lines);
+  wire_efficiency_correction();
+  fit::set_curve_files_hook(load_setting_curves);
   reports::wire_report_menus();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "model/calibration.h"
@@ -27,6 +28,13 @@ struct SettingFileRead {
 // give no rising FWHM^2 line (equal channels, or b <= 0) are refused with the
 // message "Wrong WIDTH parameters": the width calibration keeps its points,
 // line and label. A Ctrl-Z ends the text.
+// The curve files a setting file names ("nonlinfile", "efficiencyfile") are
+// loaded at once by their modules: the interactive program installs this hook,
+// which every setting-file read calls when it names one (the batch tool loads
+// curves from its own options and installs none).
+using CurveFilesHook = std::function<void(const SettingFileRead& read)>;
+void set_curve_files_hook(CurveFilesHook hook);
+
 SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSettings& settings,
                                   model::WidthCalibration& width, model::EnergyCalibration& energy);
 

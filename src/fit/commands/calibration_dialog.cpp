@@ -18,10 +18,15 @@ constexpr double tip_half_width = 50.0;  // keV around the point's energy
 constexpr int fill_code_base = 700;      // + point 0..3 (width 1, width 2, energy 1, energy 2)
 constexpr int tip_code_base = 710;       // + energy point 0..1
 
-GammaLineSource& source() {
+GammaLineSource& fixed_source() {
   static GammaLineSource s;
   return s;
 }
+std::function<GammaLineSource()>& provider() {
+  static std::function<GammaLineSource()> p;
+  return p;
+}
+GammaLineSource source() { return provider() ? provider()() : fixed_source(); }
 
 std::string format3(double v) {
   char b[40];
@@ -42,7 +47,7 @@ const PeakResult* peak_near_cursor() {
 
 // "SELECT GAMMA LINE": the database's lines within +-50 keV of `energy`.
 bool choose_gamma_line(double energy, double& chosen, double& sigma) {
-  const GammaLineSource& s = source();
+  const GammaLineSource s = source();
   std::vector<std::string> lines;
   if (s.lines_near) lines = s.lines_near(energy, tip_half_width);
   if (lines.empty()) {
@@ -65,19 +70,31 @@ bool choose_gamma_line(double energy, double& chosen, double& sigma) {
 
 }  // namespace
 
-void set_gamma_line_source(GammaLineSource s) { source() = std::move(s); }
-const GammaLineSource& gamma_line_source() { return source(); }
+void set_gamma_line_source(GammaLineSource s) {
+  fixed_source() = std::move(s);
+  provider() = nullptr;
+}
+void set_gamma_line_provider(std::function<GammaLineSource()> p) { provider() = std::move(p); }
+GammaLineSource gamma_line_source() { return source(); }
 
 bool parse_gamma_line(const std::string& line, double& energy, double& sigma) {
-  const std::size_t blank = line.find(' ');
+  // The name: the first word, leading blanks skipped (it is right-aligned).
+  const std::size_t name = line.find_first_not_of(' ');
+  if (name == std::string::npos) return false;
+  const std::size_t blank = line.find(' ', name);
   if (blank == std::string::npos) return false;
-  const char* start = line.c_str() + blank + 1;
+  const char* start = line.c_str() + blank;
   char* end = nullptr;
   const double e = std::strtod(start, &end);
   if (end == start) return false;
-  const std::size_t dash = line.find('-', blank + 1);
   double s = 0.0;
-  if (dash != std::string::npos) s = std::strtod(line.c_str() + dash + 1, nullptr);
+  const std::size_t after = static_cast<std::size_t>(end - line.c_str());
+  const std::size_t plus_minus = line.find("+-", after);
+  const std::size_t dash = line.find('-', after);
+  if (plus_minus != std::string::npos)
+    s = std::strtod(line.c_str() + plus_minus + 2, nullptr);
+  else if (dash != std::string::npos)
+    s = std::strtod(line.c_str() + dash + 1, nullptr);
   energy = e;
   sigma = std::abs(s);
   return true;
@@ -122,7 +139,7 @@ bool calibration_dialog(CalibrationValues& v) {
   CalibrationValues in = v;
   int mode = in.mode + 1;
   const bool region = eval().showing_region && !eval().block.peaks.empty();
-  const GammaLineSource& gammas = source();
+  const GammaLineSource gammas = source();
 
   ui::Dialog d(calibration_help_topic, 60, 60, 579, 329, "KORVALIN-PC CALIBRATION");
   const char* pm = "\xF1";

@@ -42,10 +42,15 @@ struct GammaLineSource {
   std::function<std::vector<std::string>(double energy, double half)> lines_near;
 };
 void set_gamma_line_source(GammaLineSource source);
-const GammaLineSource& gamma_line_source();
+// The program's source is the database loaded at start-up: a provider made when
+// the dialog opens, so that it shows the database as it is then. Set, it takes
+// the place of the fixed source.
+void set_gamma_line_provider(std::function<GammaLineSource()> provider);
+GammaLineSource gamma_line_source();
 
-// Energy and uncertainty of a "SELECT GAMMA LINE" line: the text after the first
-// blank holds the energy, the text after "-" its uncertainty. False when it does not parse.
+// Energy and uncertainty of a "SELECT GAMMA LINE" line, "%7s %9.3lf +-%.3lf keV"
+// as the database writes it: the number after the nuclide's name, and the one
+// after "+-" (or after the "-" that follows the energy). False when it does not parse.
 bool parse_gamma_line(const std::string& line, double& energy, double& sigma);
 
 }  // namespace fit

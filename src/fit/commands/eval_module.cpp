@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/report_message.h"
 #include "platform/scan_codes.h"
+#include "qa/efficiency.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
 #include "shell/program_state.h"
@@ -455,7 +456,7 @@ void draw_peak_page() {
     out.line(fmt(" %.3f", pk.fwhm) + plus_minus + fmt("%.3f", pk.sigma_fwhm));
   }
   const AreaReadout area =
-      area_readout(pk, en.exists ? en.energy : 0.0, ev.rates, ev.live_time, qa::no_efficiency_correction());
+      area_readout(pk, en.exists ? en.energy : 0.0, ev.rates, ev.live_time, qa::efficiency_correction());
   out.line(area.label, colour::yellow);
   out.line(" " + area.value);
   out.gap();

@@ -7,6 +7,7 @@
 #include "fit/commands/eval_state.h"
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "qa/efficiency.h"
 #include "shell/module_menus.h"
 #include "shell/program_state.h"
 #include "ui/file_dialog.h"
@@ -79,7 +80,7 @@ ReportInputs program_report_inputs() {
                       p.peaks,
                       p.fit.energy,
                       p.fit.settings,
-                      qa::no_efficiency_correction(),
+                      qa::efficiency_correction(),
                       "",
                       platform::file_name_of(ev.log.path()),
                       p.config.weight_line,

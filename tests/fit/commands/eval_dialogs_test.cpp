@@ -333,6 +333,12 @@ TEST(GammaLines, TheEnergyFollowsTheFirstBlankAndTheUncertaintyTheDash) {
   EXPECT_TRUE(fit::parse_gamma_line("137Cs 661.657-0.003", e, s));
   EXPECT_DOUBLE_EQ(e, 661.657);
   EXPECT_DOUBLE_EQ(s, 0.003);
+  // As the reference database writes them: the name right-aligned, "+-".
+  EXPECT_TRUE(fit::parse_gamma_line("  Co-60  1332.492 +-0.004 keV", e, s));
+  EXPECT_DOUBLE_EQ(e, 1332.492);
+  EXPECT_DOUBLE_EQ(s, 0.004);
+  EXPECT_TRUE(fit::parse_gamma_line(" Eu-152   121.782 +-0.000 keV", e, s));
+  EXPECT_DOUBLE_EQ(s, 0.0);
   EXPECT_FALSE(fit::parse_gamma_line("nothing", e, s));
   EXPECT_FALSE(fit::parse_gamma_line("60Co abc", e, s));
 }

@@ -9,7 +9,6 @@
 #include "app/run_state.h"
 #include "qa/commands/efficiency_commands.h"
 #include "qa/commands/efficiency_correction_commands.h"
-#include "qa/commands/gamma_line_dialog.h"
 #include "qa/efficiency_file.h"
 #include "qa/peak_list_files.h"
 #include "qa/reference_database.h"
@@ -307,27 +306,6 @@ TEST_F(EfficiencyModuleTest, EvaluationSideLoadsAndSwitchesTheCorrection) {
   EXPECT_EQ(messages.texts().back(), "Illegal efficiency file!");
   EXPECT_EQ(qa::efficiency_correction().file_name(), "det.eff");  // the old curve stays
   qa::reset_efficiency_correction_commands();
-}
-
-TEST_F(EfficiencyModuleTest, GammaLineTipListsTheLinesNearAnEnergy) {
-  display.push_action([&] {
-    auto* dialog = dynamic_cast<ui::Dialog*>(top());
-    auto* list = dynamic_cast<ui::ListBox*>(dialog ? dialog->find(310) : nullptr);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(top()->title(), "SELECT GAMMA LINE");
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->line(0), "   Yy-2   150.000 +-0.010 keV");
-    EXPECT_EQ(list->line(1), "   Xx-1   100.000 +-0.010 keV");
-  });
-  keys({"down", "enter"});
-  const auto chosen = qa::select_gamma_line_dialog(qa::reference_database(), 140.0, 57);
-  ASSERT_TRUE(chosen);
-  EXPECT_DOUBLE_EQ(chosen->energy, 100.0);
-  EXPECT_DOUBLE_EQ(chosen->energy_sigma, 0.01);
-  EXPECT_FALSE(qa::select_gamma_line_dialog(qa::reference_database(), 2500.0, 57));
-  ASSERT_FALSE(messages.texts().empty());
-  EXPECT_EQ(messages.texts().back(),
-            "Cannot find a gamma line within +-50 keV\n(Database: '" + dir.path().string() + "/Nuclid.std')");
 }
 
 }  // namespace
