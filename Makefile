@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
-SAMPLE ?= data/program/samples/beach_hpge.chn
+# SAMPLE names one of the files of data/program/samples.
+SAMPLE ?= beach_hpge.chn
 
 .PHONY: all deps build asan test run bench fuzz-smoke clean
 
@@ -35,8 +36,18 @@ fuzz-smoke:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korvalin_fuzz_targets
 	./fuzz/smoke.sh $(FUZZ_BUILD)/bin
 
+# The sample runs from a folder of the build tree: start-up changes into the
+# spectrum's folder, so Roi/Save and File/Write leave their files there, never
+# in the clone. The build copies the sample beside the program (bin/samples).
+RUN_DIR ?= $(BUILD)/run
+SAMPLE_NAME := $(notdir $(SAMPLE))
+
 run: build
-	@if [ -f $(SAMPLE) ]; then $(BUILD)/bin/korvalin /Ortec $(SAMPLE); else $(BUILD)/bin/korvalin; fi
+	@mkdir -p $(RUN_DIR)
+	@if [ -f $(BUILD)/bin/samples/$(SAMPLE_NAME) ]; then \
+	  cp $(BUILD)/bin/samples/$(SAMPLE_NAME) $(RUN_DIR)/ && \
+	  cd $(RUN_DIR) && $(abspath $(BUILD))/bin/korvalin /Ortec $(SAMPLE_NAME); \
+	else cd $(RUN_DIR) && $(abspath $(BUILD))/bin/korvalin; fi
 
 bench: build
 	for b in $(BUILD)/bin/*_bench; do $$b; done

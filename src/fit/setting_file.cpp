@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/report_message.h"
 #include "platform/text_lines.h"
 
 namespace fit {
@@ -76,8 +77,14 @@ SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSet
     }
   }
   if (read.width_set) {
-    set_width_points(width, wc1, ww1, wc2, ww2);
-    width.source = label;
+    model::WidthCalibration trial = width;
+    if (set_width_points(trial, wc1, ww1, wc2, ww2)) {
+      width = trial;
+      width.source = label;
+    } else {
+      read.width_refused = true;
+      platform::report_message(platform::message_error, "Wrong WIDTH parameters", platform::message_help_topic);
+    }
   }
   if (read.energy_set) energy.source = label;
   set_energy_points(energy);
@@ -120,17 +127,9 @@ std::string setting_file_text(const FitSettings& s, const model::WidthCalibratio
 
 bool save_setting_file(const std::string& path, const FitSettings& settings, const model::WidthCalibration& width,
                        const model::EnergyCalibration& energy) {
-  const std::string temporary = path + ".tmp";
-  auto out = platform::open_output_stream(temporary, "wt");
-  if (!out) return false;
-  const std::string text = setting_file_text(settings, width, energy);
-  const bool written = out->write(text) == text.size();
-  const bool closed = out->close();
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Text mode: CR LF line ends, as the program's other text files have.
+  const std::string text = platform::to_crlf(setting_file_text(settings, width, energy));
+  return platform::write_file_safely(path, text.data(), text.size());
 }
 
 }  // namespace fit

@@ -15,6 +15,7 @@ namespace fit {
 // What a setting file carried beside the values it set.
 struct SettingFileRead {
   bool width_set = false;       // a "fwhm" key was read
+  bool width_refused = false;   // ...but its points give no width line: "Wrong WIDTH parameters", width kept
   bool energy_set = false;      // an "energy" key was read
   std::string nonlinearity_file;  // "nonlinfile", to be loaded by the nonlinearity module
   std::string efficiency_file;    // "efficiencyfile", to be loaded by the efficiency module
@@ -23,7 +24,10 @@ struct SettingFileRead {
 // Reads the setting sections of the open text file `f` from its beginning.
 // Values that do not parse keep their old values; the invariants are applied
 // after every experts key. A "fwhm" key makes `label` the width calibration's
-// source label, an "energy" key the energy calibration's.
+// source label, an "energy" key the energy calibration's. Width points that
+// give no rising FWHM^2 line (equal channels, or b <= 0) are refused with the
+// message "Wrong WIDTH parameters": the width calibration keeps its points,
+// line and label. A Ctrl-Z ends the text.
 // The curve files a setting file names ("nonlinfile", "efficiencyfile") are
 // loaded at once by their modules: the interactive program installs this hook,
 // which every setting-file read calls when it names one (the batch tool loads
@@ -43,8 +47,9 @@ bool load_setting_file(const std::string& path, FitSettings& settings, model::Wi
 std::string setting_file_text(const FitSettings& settings, const model::WidthCalibration& width,
                               const model::EnergyCalibration& energy);
 
-// Writes the setting file through a temporary file renamed into place, so a
-// failed write never leaves half a file. Returns false on any I/O error.
+// Writes the setting file with platform::write_file_safely: a regular file is
+// replaced through a temporary file, so a failed write never leaves half a file;
+// a link or device is written through. Returns false on any I/O error.
 bool save_setting_file(const std::string& path, const FitSettings& settings, const model::WidthCalibration& width,
                        const model::EnergyCalibration& energy);
 

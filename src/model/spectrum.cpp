@@ -72,7 +72,9 @@ std::array<std::string, 4> spectrum_statistics(const Spectrum& s) {
   }
   char line[4][64];
   std::snprintf(line[0], sizeof line[0], "LENGTH:%5i CH", s.channels);
-  std::snprintf(line[1], sizeof line[1], "SUM: %10.0f", sum);
+  // The panel holds 15 characters: a sum of more than ten digits (a long
+  // spectrum of large counts reaches 7e13) is written in ten as d.dddde+XX.
+  std::snprintf(line[1], sizeof line[1], sum < 9999999999.5 ? "SUM: %10.0f" : "SUM: %10.4e", sum);
   std::snprintf(line[2], sizeof line[2], "MAX: %10lu", static_cast<unsigned long>(max));
   std::snprintf(line[3], sizeof line[3], "MIN: %10lu", static_cast<unsigned long>(min));
   return {line[0], line[1], line[2], line[3]};

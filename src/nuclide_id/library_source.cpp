@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/text_lines.h"
+
 namespace nuclide_id {
 
 namespace {
@@ -64,7 +66,7 @@ std::string half_life_text(double seconds) {
 bool parse_library_source(const std::string& text, Sublibrary& out, SourceError& error) {
   Sublibrary lib;
   bool kind_seen = false;
-  std::istringstream in(text);
+  std::istringstream in(text.substr(0, platform::text_length(text.data(), text.size())));  // a Ctrl-Z ends the text
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {

@@ -67,6 +67,61 @@ std::optional<std::string> make_system_temp_file(const std::string& dir) {
   return std::string(buf.data());
 }
 
+namespace {
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes into the existing object at `path` (FIFO, device): no temporary file.
+bool write_through(const std::string& path, const void* data, std::size_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, data, size);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+bool write_file_safely(const std::string& path, const void* data, std::size_t size) {
+  // A link is followed to what it names, so that the link itself stays.
+  std::string target = path;
+  struct stat st{};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return write_through(path, data, size);  // dangling: creates the target
+    target = resolved;
+    std::free(resolved);
+  }
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return write_through(target, data, size);
+
+  // A new file beside the target (same file system, so the rename is atomic).
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = target + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = write_all(fd, data, size);
+  if (ok && exists) ok = fchmod(fd, st.st_mode & 07777) == 0;
+  if (ok) ok = fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
 void set_printer_error_hook(PrinterErrorHook hook) { g_printer_hook = std::move(hook); }
 
 std::string printer_port_target(int port) {

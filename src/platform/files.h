@@ -19,6 +19,15 @@ std::optional<std::string> make_numbered_temp_file(const std::string& dir, const
 // A unique name in `dir` from the system's temporary-name service, created empty.
 std::optional<std::string> make_system_temp_file(const std::string& dir);
 
+// Writes `bytes` to `path`, complete or not at all where that can be had: a
+// regular file (or a new name) is written beside itself under a temporary name,
+// flushed and renamed into place, keeping the old file's permission bits; a
+// symbolic link is followed and its target treated so, the link staying a link;
+// anything else (a FIFO, a device such as /dev/null or a printer, a link to
+// one) is opened and written through, since renaming would replace it with a
+// regular file. False on any failure; a temporary file is then removed.
+bool write_file_safely(const std::string& path, const void* data, std::size_t size);
+
 // Printer status codes, as the shell's printer hook shows them.
 enum PrinterStatus : int {
   printer_ready = 0,          // "Printer is ready"

@@ -185,4 +185,20 @@ std::string find_program_file(const std::string& program_dir, const std::string&
   return "";
 }
 
+std::string shorten_middle(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  constexpr const char* dots = "...";
+  if (width <= 3) return text.substr(text.size() - width);
+  const std::size_t room = width - 3;
+  // The file name (after the last "/") is kept whole when it leaves room for a
+  // few characters of the beginning; otherwise a third of the room goes to the
+  // beginning and the rest to the end.
+  const std::size_t slash = text.find_last_of('/');
+  const std::size_t name = slash == std::string::npos ? text.size() : text.size() - slash;
+  std::size_t tail = room - room / 3;
+  if (name <= room && name > tail) tail = name;
+  const std::size_t head = room - tail;
+  return text.substr(0, head) + dots + text.substr(text.size() - tail);
+}
+
 }  // namespace platform

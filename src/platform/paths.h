@@ -52,6 +52,11 @@ std::string temp_directory_from_environment(std::string* unusable = nullptr);
 // Directory of the running executable (from /proc/self/exe, else from argv0).
 std::string program_directory(const char* argv0);
 
+// `text` cut to at most `width` characters by putting "..." in place of its
+// middle, keeping more of the end than of the beginning so that the file name
+// of a path stays whole where it can; shorter texts are returned unchanged.
+std::string shorten_middle(const std::string& text, std::size_t width);
+
 // Case-insensitive match of a file name against a DOS-style mask with "*" and "?".
 bool matches_mask(const std::string& name, const std::string& mask);
 

@@ -3,8 +3,15 @@
 #include <cstdarg>
 
 #include <cctype>
+#include <cstring>
 
 namespace platform {
+
+std::size_t text_length(const void* data, std::size_t size) {
+  if (size == 0) return 0;
+  const void* mark = std::memchr(data, dos_end_of_file, size);
+  return mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - static_cast<const char*>(data)) : size;
+}
 
 std::string formatted(const char* format, ...) {
   char text[512];
@@ -19,6 +26,12 @@ bool read_text_line(std::FILE* f, std::size_t width, std::string& line) {
   line.clear();
   int c = 0;
   while (line.size() < width && (c = std::fgetc(f)) != EOF) {
+    if (c == static_cast<unsigned char>(dos_end_of_file)) {
+      // The mark stays unread, so that every later call ends here too.
+      std::ungetc(c, f);
+      c = EOF;
+      break;
+    }
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return true;

@@ -9,6 +9,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/report_message.h"
+#include "platform/text_lines.h"
 #include "spectrum/file_bytes.h"
 
 namespace qa {
@@ -30,15 +31,17 @@ const char* const identical = "Two channel positions are identical!";
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Text lines as a C stream in text mode gives them: CR LF read as LF, each line
+// Text lines as a C stream in text mode gives them: CR LF read as LF, the text
+// ending at a Ctrl-Z, each line
 // taken in pieces of at most 80 characters (a piece keeps its line feed), every
 // piece counted as a line from 1.
 class TextLines {
  public:
   explicit TextLines(const std::vector<std::uint8_t>& bytes) {
-    text_.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    const std::size_t size = platform::text_length(bytes.data(), bytes.size());  // a Ctrl-Z ends the text
+    text_.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') continue;
       text_.push_back(static_cast<char>(bytes[i]));
     }
   }

@@ -5,6 +5,7 @@
 
 #include "fit/peak_model.h"
 #include "fit/peak_quantities.h"
+#include "platform/paths.h"
 
 namespace reports {
 
@@ -13,12 +14,50 @@ namespace {
 constexpr const char* internal_version = "v512";
 constexpr double max_fwhm_sigma = 999.99;  // FWHM uncertainties are capped here in the lists
 
+constexpr std::size_t max_list_line = 79;  // characters before the line feed of a PKL or SHO line
+
+}  // namespace
+
+std::string file_line(const std::string& when, const std::string& spectrum_name, const std::string& log_name) {
+  // Names of up to 12 characters fill their fields exactly.
+  std::string line = format("%.24s      Spectrum: %12s      Logfile: %12s", when.c_str(), spectrum_name.c_str(),
+                            log_name.c_str());
+  if (line.size() <= max_list_line) return line;
+  // Longer names take the blanks of the fields and separators; past that they
+  // are shortened in the middle, each keeping at least its share of the room.
+  const std::string date = when.substr(0, 24);
+  const std::size_t fixed = date.size() + std::string(" Spectrum:  Logfile: ").size();
+  const std::size_t room = max_list_line - fixed;
+  std::size_t spectrum_room = spectrum_name.size(), log_room = log_name.size();
+  if (spectrum_room + log_room > room) {
+    const std::size_t half = room / 2;
+    if (spectrum_room <= half) log_room = room - spectrum_room;
+    else if (log_room <= room - half) spectrum_room = room - log_room;
+    else {
+      spectrum_room = half;
+      log_room = room - half;
+    }
+  }
+  // The separators keep up to six blanks while there is room for them.
+  const std::string shown_spectrum = platform::shorten_middle(spectrum_name, spectrum_room);
+  const std::string shown_log = platform::shorten_middle(log_name, log_room);
+  const std::size_t spare = max_list_line - fixed - shown_spectrum.size() - shown_log.size();
+  const std::size_t first = 1 + std::min<std::size_t>(5, spare / 2), second = 1 + std::min<std::size_t>(5, spare - (first - 1));
+  return date + std::string(first, ' ') + "Spectrum: " + shown_spectrum + std::string(second, ' ') + "Logfile: " + shown_log;
+}
+
+namespace {
+
+// "<label><file name>\n", the name shortened in its middle to keep the line within 79 characters.
+std::string correction_line(const std::string& label, const std::string& name) {
+  return label + platform::shorten_middle(name, max_list_line - label.size()) + "\n";
+}
+
 // File line, title and empty line, and (when the header records an acquisition
 // start) the measurement block: the part the PKL and SHO layouts share.
 std::string list_heading(const ReportInputs& in) {
-  std::string s = format("%.24s      Spectrum: %12s      Logfile: %12s\n", ctime_text(in.written_at).c_str(),
-                         in.spectrum.display_name.c_str(), in.log_name.c_str());
-  s += in.spectrum.title + "\n\n";
+  std::string s = file_line(ctime_text(in.written_at), in.spectrum.display_name, in.log_name) + "\n";
+  s += in.spectrum.title.substr(0, max_list_line) + "\n\n";
   std::tm t{};
   if (!acquisition_start(in.spectrum, t)) return s;
   s += format("Internal Version : %s\n", internal_version);
@@ -27,8 +66,8 @@ std::string list_heading(const ReportInputs& in) {
   s += format("Live Time: %.2f sec\n", in.spectrum.header.live_time_cs() / 100.0);
   s += format("True Time: %.2f sec\n", in.spectrum.header.true_time_cs() / 100.0);
   if (in.energy.nonlinearity && in.energy.nonlinearity->is_on())
-    s += format("Nonlinearity correction: %s\n", in.nonlinearity_name.c_str());
-  if (in.efficiency.is_on()) s += format("Efficiency correction: %s\n", in.efficiency.file_name().c_str());
+    s += correction_line("Nonlinearity correction: ", in.nonlinearity_name);
+  if (in.efficiency.is_on()) s += correction_line("Efficiency correction: ", in.efficiency.file_name());
   s += "\n";
   return s;
 }

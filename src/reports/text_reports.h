@@ -16,6 +16,11 @@ namespace reports {
 // half follows "\nUNCORRECTED:\n".
 ReportStatus format_peak_list(ReportInputs& in, std::string& out);
 
+// First line of a PKL or SHO list, without its line feed: "%.24s      Spectrum:
+// %12s      Logfile: %12s" for names of up to 12 characters; longer names take
+// the blanks and, past 79 characters, are shortened in their middle.
+std::string file_line(const std::string& when, const std::string& spectrum_name, const std::string& log_name);
+
 // The short list: as the peak list, with one column header and no running number.
 ReportStatus format_short_list(ReportInputs& in, std::string& out);
 

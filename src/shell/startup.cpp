@@ -1,6 +1,15 @@
 #include "shell/startup.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cfenv>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,9 +32,30 @@ double division_test_remainder() {
   return x - (x / y) * y;
 }
 
-bool check_floating_point(std::FILE* out) {
-  // Every processor this runs on has a floating-point unit; the division test
-  // still runs, as it would catch a broken one.
+bool coprocessor_present() {
+  if (const char* v = std::getenv("87"); v != nullptr && (v[0] == 'N' || v[0] == 'n')) return false;
+  if (const char* v = std::getenv("87"); v != nullptr && (v[0] == 'Y' || v[0] == 'y')) return true;
+  if (!std::numeric_limits<double>::is_iec559) return false;
+  // Correctly rounded double arithmetic, computed at run time.
+  volatile double one = 1.0, three = 3.0;
+  const double third = one / three;
+  return third * three == 1.0;
+}
+
+bool check_floating_point(std::FILE* out) { return check_floating_point(coprocessor_present(), out); }
+
+bool check_floating_point(bool has_coprocessor, std::FILE* out) {
+  if (!has_coprocessor) {
+    std::fprintf(out,
+                 "\nMath coprocessor not found - %s.\nKorvalin-PC didn't find floating-point coprocessor \n"
+                 "in your computer which is need for spectrum evaluation.\n"
+                 "If you are absolutely sure your FPU is installed, \n"
+                 "place 'SET 87=YES' directive into AUTOEXEC.BAT, restart your\n"
+                 "computer and try to run Korvalin-PC again.\n"
+                 "(It is essential that there be no spaces before or after\n the equal sign.)\n",
+                 aborted_text);
+    return false;
+  }
   if (division_test_remainder() != 0.0) {
     std::fprintf(out,
                  "\nPentium FDIV flow error - %s\nYour computer probably has an FPU which has an error in it.\n"
@@ -57,9 +87,14 @@ CommandLineRequest parse_command_line(const std::vector<std::string>& args, cons
   r.type = type;
   const std::string& file = args[1];
   r.display_name = platform::file_name_of(file);
+  if (file.empty()) {
+    r.path = platform::append_slash(startup_directory);
+    r.illegal_name = true;
+    return r;
+  }
   r.path = file.front() == '/' ? platform::absolute_path(file)
                                : platform::absolute_path(platform::append_slash(startup_directory) + file);
-  if (!platform::file_exists(r.path)) r.illegal_name = true;
+  if (!platform::file_exists(r.path) || platform::is_directory(r.path)) r.illegal_name = true;
   return r;
 }
 
@@ -83,11 +118,64 @@ std::vector<std::string> command_line_messages(const CommandLineRequest& request
   return out;
 }
 
+namespace {
+
+// "tmpNNNNN.SWP" as make_numbered_temp_file names swap files.
+bool is_swap_file_name(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 3, "tmp") != 0 || name.compare(8, 4, ".SWP") != 0) return false;
+  for (std::size_t i = 3; i < 8; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+constexpr std::time_t empty_swap_file_age = 3600;  // seconds untouched before an empty swap file counts as stale
+
+bool is_stale_swap_file(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char text[32] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  if (n == 0) return std::time(nullptr) - st.st_mtime > empty_swap_file_age;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  if (end == text || pid <= 0) return false;  // not a swap file of this program
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+int remove_stale_swap_files(const std::string& temp_directory) {
+  const std::string dir = temp_directory.empty() ? std::string(".") : temp_directory;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!is_swap_file_name(name)) continue;
+    const std::string path = platform::append_slash(dir) + name;
+    if (is_stale_swap_file(path)) stale.push_back(path);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& path : stale) removed += std::remove(path.c_str()) == 0;
+  return removed;
+}
+
 SwapFile set_up_swap_file(const std::string& temp_directory, std::FILE* out) {
   SwapFile swap;
+  remove_stale_swap_files(temp_directory);
   if (auto name = platform::make_numbered_temp_file(temp_directory, ".SWP")) {
     swap.name = *name;
     swap.status = 0;  // the service accepts the file
+    // The run's process number, by which a later start-up tells a file left by
+    // a run that was killed from one in use.
+    if (std::FILE* f = std::fopen(swap.name.c_str(), "wb")) {
+      std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
+      std::fclose(f);
+    }
   } else {
     swap.name = platform::append_slash(temp_directory) + "tmpNNNNN.SWP";
     swap.status = 34;
@@ -104,10 +192,15 @@ SwapFile set_up_swap_file(const std::string& temp_directory, std::FILE* out) {
   return swap;
 }
 
-void close_swap_file(SwapFile& swap) {
-  if (swap.status != 0) return;
-  std::remove(swap.name.c_str());
+bool close_swap_file(SwapFile& swap, std::FILE* out) {
+  if (swap.status != 0) return true;
   swap.status = 34;
+  if (std::remove(swap.name.c_str()) == 0) return true;
+  std::fprintf(out, "WARNING: Couldn't close/delete swap file!\n%s", "Press any key to continue...");
+  std::fflush(out);
+  platform::wait_for_console_key();
+  std::fputs("\n", out);
+  return false;
 }
 
 bool run_startup_before_graphics(const std::vector<std::string>& args, const char* argv0, StartupState& state,

@@ -29,8 +29,8 @@ struct CommandLineRequest {
   bool illegal_type = false;  // the type name matched none
 };
 
-// Swap file of the memory extender. On this platform the service always accepts,
-// and the named file is deleted at exit.
+// Swap file of the memory extender. On this platform the service always accepts;
+// the named file holds the process number of the run and is deleted at exit.
 struct SwapFile {
   std::string name;   // file that was attempted
   int status = 34;    // 0 accepted, 1 not enough disk space, 34 create/expand failed
@@ -48,9 +48,15 @@ struct StartupState {
 // Step 1: the one-line banner and the maker's notice.
 void print_banner(std::FILE* out = stderr);
 
+// Whether the program may use the floating-point unit: the environment variable
+// 87 set to a value beginning with N (as DOS run-time libraries read it) says
+// no; Y says yes; otherwise the unit must do IEEE double arithmetic correctly.
+bool coprocessor_present();
+
 // Steps 2-4: the coprocessor check and the division test. Returns false (after
 // printing the message) when the program must abort.
 bool check_floating_point(std::FILE* out = stderr);
+bool check_floating_point(bool has_coprocessor, std::FILE* out);
 
 // r = x - (x / y) * y for x = 8391670, y = 3145727, held as floats, in double precision.
 double division_test_remainder();
@@ -60,8 +66,9 @@ double division_test_remainder();
 std::string choose_temp_directory();
 
 // Step 7: reads the command line "/TYPE FILE" (or "-TYPE FILE"); `args` are the
-// arguments after the program name. A bare file name
-// is taken relative to `startup_directory`.
+// arguments after the program name. A bare file name is taken relative to
+// `startup_directory`; an empty name, or one that names no file (a directory,
+// for instance), sets the illegal-name flag.
 CommandLineRequest parse_command_line(const std::vector<std::string>& args, const std::string& startup_directory);
 
 // The deferred command-line messages shown once the start screen is drawn.
@@ -73,8 +80,17 @@ std::string illegal_type_message();
 // Step 8: the swap file in `temp_directory`, with its warnings on the console.
 SwapFile set_up_swap_file(const std::string& temp_directory, std::FILE* out = stderr);
 
-// At shutdown: closes and deletes the swap file that was accepted.
-void close_swap_file(SwapFile& swap);
+// At shutdown: closes and deletes the swap file that was accepted. When it
+// cannot be deleted, prints "WARNING: Couldn't close/delete swap file!\nPress
+// any key to continue..." and waits for a key. True when no warning was needed.
+bool close_swap_file(SwapFile& swap, std::FILE* out = stderr);
+
+// Deletes the numbered swap files (tmpNNNNN.SWP) in `temp_directory` that runs
+// which ended without their shutdown left behind: each swap file holds the
+// process number of its run, and a file whose process no longer exists is
+// stale (so is an empty one, of an older version, not touched for an hour).
+// Returns the number deleted.
+int remove_stale_swap_files(const std::string& temp_directory);
 
 // Steps 1-11 in order (the reference source database is loaded into
 // qa::reference_database()). Returns false when the program must abort (the caller then

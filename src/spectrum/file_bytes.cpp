@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+
 namespace spectrum {
 
 namespace {
@@ -58,28 +60,7 @@ FileReadStatus read_file_prefix(const std::string& path, std::vector<std::uint8_
 }
 
 bool write_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  // A new file beside the target (same file system, so the rename is atomic),
-  // created with the permissions an ordinary new file gets.
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return platform::write_file_safely(path, bytes.data(), bytes.size());
 }
 
 }  // namespace spectrum

@@ -23,8 +23,9 @@ FileReadStatus read_file_bytes(const std::string& path, std::vector<std::uint8_t
 // (for formats whose files never need more).
 FileReadStatus read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit);
 
-// Writes `bytes` to `path`: into a new file beside it, flushed and then renamed
-// over `path`. Returns false (and leaves any old file as it was) on failure.
+// Writes `bytes` to `path` with platform::write_file_safely: a regular file is
+// replaced through a temporary file beside it (left as it was on failure); a
+// link keeps being a link; a FIFO or device is written through.
 bool write_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace spectrum

@@ -186,7 +186,12 @@ void EditField::set_content(const std::string& text) {
   }
   anchor_ = -1;
   line_ = std::min(line_, line_count() - 1);
-  col_ = static_cast<int>(lines_[static_cast<std::size_t>(line_)].size());
+  // New content is shown afresh: an editable field from its start with the
+  // cursor at the end (scrolled only as far as the end needs), a read-only one
+  // from its start. The old scroll belongs to the old text.
+  col_ = is_read_only() ? 0 : static_cast<int>(lines_[static_cast<std::size_t>(line_)].size());
+  scroll_x_ = 0;
+  top_ = 0;
   ensure_visible();
   redraw();
 }

@@ -75,6 +75,8 @@ class EditField : public Control {
   // The text of a single-line field, or the lines of a multi-line field joined by "\n".
   std::string content() const;
   // Replaces the content (a multi-line field splits it at "\n"); lines are cut to the maximum length.
+  // The view starts afresh: the cursor goes to the end (to the start in a read-only field) and
+  // the text scrolls only as far as that needs.
   void set_content(const std::string& text);
   int line_count() const { return static_cast<int>(lines_.size()); }
   const std::string& line(int i) const;

@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "platform/text_lines.h"
 #include "ui/builders.h"
 #include "ui/message_box.h"
 
@@ -52,6 +53,25 @@ bool exists_at_all(const std::string& path) {
 
 void report(const std::string& text) { platform::report_message(platform::message_error, text); }
 
+// The file the list would show for `full`: the list matches names without
+// regard to case, so a name typed in another case means the listed file. The
+// exact name when it exists; else the first entry of its directory, in list
+// order, whose name differs only in case; else `full` itself (a new name).
+std::string listed_file(const std::string& full) {
+  if (exists_at_all(full)) return full;
+  const std::string dir = platform::directory_of(full);
+  const std::string wanted = lower(platform::file_name_of(full));
+  std::vector<std::string> same;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? std::string(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (lower(name) == wanted) same.push_back(name);
+  }
+  if (same.empty()) return full;
+  std::sort(same.begin(), same.end(), name_less);
+  return platform::append_slash(dir) + same.front();
+}
+
 // Number of leading characters two names share, without regard to case.
 std::size_t shared_start(const std::string& a, const std::string& b) {
   std::size_t n = 0;
@@ -75,6 +95,25 @@ std::vector<std::string> components(const std::string& dir) {
 }
 
 }  // namespace
+
+GSheet kind_entries(const std::vector<FileKind>& kinds, int columns) {
+  // The descriptions share one width, so that the patterns stand in one column;
+  // a description too long for the field is cut, never the pattern.
+  std::size_t width = 0, pattern = 0;
+  for (const FileKind& k : kinds) {
+    width = std::max(width, platform::trim_right(k.description).size());
+    pattern = std::max(pattern, 3 + k.extension.size());  // " *." and the extension
+  }
+  if (columns > 0) width = std::min(width, static_cast<std::size_t>(std::max<int>(1, columns - static_cast<int>(pattern))));
+  GSheet entries;
+  for (const FileKind& k : kinds) {
+    std::string d = platform::trim_right(k.description);
+    if (d.size() > width) d = platform::trim_right(d.substr(0, width));
+    d.resize(width, ' ');
+    entries.append(d + " *." + k.extension);
+  }
+  return entries;
+}
 
 std::string file_details_line(const std::string& path) {
   struct stat st{};
@@ -140,9 +179,8 @@ FileDialog::FileDialog(const std::string& title, const std::string& default_mask
   name_ = add(create_edit_field("", 15, 25, 135, 40, 1000, &name_data));
   name_->set_content(field_text);
   if (!kinds_.empty()) {
-    GSheet entries;
-    for (const Kind& k : kinds_) entries.append(k.description + " *." + k.extension);
-    kind_list_ = add(create_drop_down("", 143, 25, 335, 40, fd_kinds, entries, kind_));
+    kind_list_ = add(create_drop_down("", 143, 25, 335, 40, fd_kinds, GSheet{}, kind_));
+    kind_list_->set_entries(kind_entries(kinds_, kind_list_->text_columns()), kind_);
   }
   files_ = add(create_list_box(15, 45, 135, 177, 0, fd_files));
   dirs_ = add(create_list_box(143, 45, 279, 177, 0, fd_directories));
@@ -223,6 +261,7 @@ void FileDialog::select_by_prefix() {
 
 void FileDialog::show_details() {
   const std::string name = files_->selected_text();
+  // A read-only field: shown from its start, whatever was shown before.
   details_->set_content(name.empty() ? dir_ : file_details_line(platform::append_slash(dir_) + name));
 }
 
@@ -332,7 +371,7 @@ bool FileDialog::accept_name() {
     name_->redraw();
     return false;
   }
-  const std::string full = platform::complete_path(text, dir_, default_extension());
+  const std::string full = listed_file(platform::complete_path(text, dir_, default_extension()));
   // 2. The directory must exist.
   if (!platform::is_directory(platform::directory_of(full))) {
     report("Directory not exists!");

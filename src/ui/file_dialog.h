@@ -48,6 +48,17 @@ constexpr int file_name_max = 200;  // characters of the name field
 // minute, size, "s" unless the size is 1, name. Empty when the file cannot be read.
 std::string file_details_line(const std::string& path);
 
+// A file kind: its extension and description ("CHN" and "Ortec spectrum").
+struct FileKind {
+  std::string extension, description;
+};
+
+// The entries of the file-kind drop-down, "%s *.%s" (description, extension),
+// for a field of `columns` characters: the descriptions without trailing blanks,
+// padded to one width so that the patterns line up, and cut where the field
+// would otherwise cut the pattern.
+GSheet kind_entries(const std::vector<FileKind>& kinds, int columns);
+
 class FileDialog : public Dialog {
  public:
   // `kinds`: entries "EXT description" (used only when every entry has the blank).
@@ -79,9 +90,7 @@ class FileDialog : public Dialog {
   bool close_query(int result) override;
 
  private:
-  struct Kind {
-    std::string extension, description;
-  };
+  using Kind = FileKind;
   // The name field's text checked as the acceptance rules say; true when the dialog may close.
   bool accept_name();
   void apply_kind();

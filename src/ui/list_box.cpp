@@ -276,6 +276,8 @@ Box DropDown::button_box() const {
   return {b.x2 - button_pixels + 1, b.y1, b.x2, b.y2};
 }
 
+int DropDown::text_columns() const { return std::max(1, (button_box().x1 - text_area().x1 - 6) / char_width); }
+
 Box DropDown::list_box() const {
   Box a = text_area();
   a.x2 = button_box().x2;

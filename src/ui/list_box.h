@@ -86,6 +86,8 @@ class DropDown : public EditField {
   bool open_list();
   bool is_open() const { return open_; }
   Box button_box() const;
+  // Characters the closed field shows, between its left edge and the button.
+  int text_columns() const;
   // Where the open list is drawn (screen pixels).
   Box list_box() const;
 

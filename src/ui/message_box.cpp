@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/input.h"
+#include "platform/paths.h"
 #include "platform/scan_codes.h"
 #include "ui/builders.h"
 
@@ -21,16 +22,57 @@ const char* const button_texts[7] = {"Ok", "Yes", "No", "Abort", "Retry", "Ignor
 std::string title_or_default(const std::string& title) { return title.empty() ? "Error" : title; }
 std::string text_or_default(const std::string& text) { return text.empty() ? "An unknown error occured." : text; }
 
-// The text split at line feeds, at most five lines.
-std::vector<std::string> split_lines(const std::string& text) {
+// Characters of the longest line the widest box shows.
+std::size_t line_columns() {
+  return static_cast<std::size_t>((platform::screen_width - 40 - 60) / std::max(1, text_pixels("W")));
+}
+
+// One line as lines of at most `columns` characters, broken after a "/" or at a
+// blank, so that a long path is shown whole; a stretch without either is
+// shortened in its middle, which keeps its end (the file name) in sight.
+std::vector<std::string> wrap_line(const std::string& line, std::size_t columns) {
   std::vector<std::string> out;
+  std::string rest = line;
+  while (rest.size() > columns) {
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = columns; i > columns / 3; --i) {
+      if (rest[i - 1] == '/' || rest[i] == ' ') {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == std::string::npos) {
+      out.push_back(platform::shorten_middle(rest, columns));
+      return out;
+    }
+    out.push_back(rest.substr(0, cut));
+    rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+  }
+  out.push_back(rest);
+  return out;
+}
+
+// The text split at line feeds, long lines wrapped; at most five lines. When
+// wrapping would need more than five, each long line is shortened in its
+// middle instead.
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> given;
   std::size_t start = 0;
-  while (static_cast<int>(out.size()) < max_message_lines) {
+  for (;;) {
     const std::size_t nl = text.find('\n', start);
-    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    given.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
+  const std::size_t columns = line_columns();
+  std::vector<std::string> out;
+  for (const std::string& l : given)
+    for (std::string& piece : wrap_line(l, columns)) out.push_back(std::move(piece));
+  if (out.size() > static_cast<std::size_t>(max_message_lines)) {
+    out.clear();
+    for (const std::string& l : given) out.push_back(platform::shorten_middle(l, columns));
+  }
+  if (out.size() > static_cast<std::size_t>(max_message_lines)) out.resize(static_cast<std::size_t>(max_message_lines));
   return out;
 }
 

@@ -57,7 +57,11 @@ void draw_expanded_view() {
   const bool region = evaluation_shows_region();
   const std::vector<bool> in_roi = roi_flags(w.first, w.first + w.width + 1);
   int tick_x = -1, tick_y = 0;
-  for (int ch = w.first; ch <= w.first + w.width; ++ch) {
+  // The box may reach past the last channel (a spectrum shorter than the full
+  // view): channels the spectrum does not have are not drawn, whatever the
+  // channel store still holds there.
+  const int last = std::min(w.first + w.width, shown_spectrum().channels - 1);
+  for (int ch = w.first; ch <= last; ++ch) {
     const int x = expanded_column(w, ch);
     const int y = mapping.row(count_at(ch));
     const std::uint8_t colour =

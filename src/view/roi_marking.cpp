@@ -3,9 +3,11 @@
 // add, begun outside every region) or yellow (a range to remove, begun inside
 // one), and is entered into the ROI table when the main loop commits it.
 #include <algorithm>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/report_message.h"
 #include "view/spectrum_view.h"
 #include "view/view_drawing.h"
 
@@ -14,6 +16,10 @@ namespace view {
 using namespace platform;
 
 namespace {
+
+const char* const roi_table_full_add = "No room for another region!\n(The ROI table holds at most 100 regions.)";
+const char* const roi_table_full_cut =
+    "Cannot cut the region in two!\n(The ROI table holds at most 100 regions.)";
 
 std::uint8_t marking_colour(MarkingKind kind) {
   return kind == MarkingKind::add ? colour::light_red : colour::yellow;
@@ -65,15 +71,23 @@ void extend_roi_marking(int channel) {
 void commit_roi_marking() {
   ViewState& g = state();
   RoiMarking& m = g.marking;
+  std::string refused;
   if (m.active && g.spectrum) {
-    if (m.kind == MarkingKind::add)
-      (void)model::roi_insert(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
-    else
-      (void)model::roi_remove(g.spectrum->rois, static_cast<unsigned>(m.start()), static_cast<unsigned>(m.end()));
+    model::RoiTable& rois = g.spectrum->rois;
+    const unsigned start = static_cast<unsigned>(m.start()), end = static_cast<unsigned>(m.end());
+    // A marking of one channel is no region and is dropped without a word; one
+    // the full table has no room for is reported, so that it does not vanish.
+    if (m.kind == MarkingKind::add) {
+      if (!model::roi_insert(rois, start, end) && start < end && rois.used_count() == model::roi_capacity)
+        refused = roi_table_full_add;
+    } else if (!model::roi_remove(rois, start, end)) {
+      refused = roi_table_full_cut;
+    }
   }
   m = RoiMarking{};
   g.commit_marking = false;
   draw_full_view();
+  if (!refused.empty()) platform::report_message(platform::message_warning, refused, platform::message_help_topic);
 }
 
 void start_roi_deletion(int channel) {

@@ -48,8 +48,9 @@ constexpr double row_epsilon = 1e-7;
 // A computed row as the screen takes it: truncated, at least 1.
 int clamp_top(double v, int h) {
   if (std::isnan(v) || v >= h + 6) return h + 6;
-  const int y = static_cast<int>(v + row_epsilon);
-  return y < 1 ? 1 : y;
+  // Far above the scale v can lie below any int: compared before it is converted.
+  if (v + row_epsilon < 1.0) return 1;
+  return static_cast<int>(v + row_epsilon);
 }
 
 }  // namespace
@@ -114,8 +115,8 @@ int ExpandedMapping::row(std::uint32_t count) const {
     v = count * a_ - b_;
   }
   if (std::isnan(v) || v > h_ + 5 + row_epsilon) return h_ + 6;
-  const int y = static_cast<int>(v + row_epsilon);
-  return y <= 0 ? 1 : y;
+  if (v + row_epsilon < 1.0) return 1;  // above the box's top, however far: before any conversion
+  return static_cast<int>(v + row_epsilon);
 }
 
 ExpandBox convert_box_scale(const ExpandBox& box, int h, std::uint32_t full_scale, bool to_log) {

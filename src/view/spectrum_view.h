@@ -58,6 +58,8 @@ int column_cursor_channel(int column);
 // Starts a marking at the channel, or extends the marking in progress to it.
 void extend_roi_marking(int channel);
 // Enters the marking into the ROI table (add or remove), clears it and redraws.
+// A region the full table (100 regions) has no room for, or a cut that would
+// need a 101st entry, changes nothing and is reported with a warning.
 void commit_roi_marking();
 // Del: marks the region that holds the channel for removal, committed at the next
 // main-loop pass (between regions nothing is removed, but the view is redrawn).

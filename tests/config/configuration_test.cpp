@@ -84,6 +84,23 @@ TEST(Configuration, SectionsAndKeysAreMatchedInLowerCase) {
   ASSERT_TRUE(l.read.config_path.has_value());
 }
 
+// A DOS end-of-file mark (Ctrl-Z) ends the configuration text: sections and
+// keys after it are not read.
+TEST(Configuration, CtrlZEndsTheText) {
+  TempDir dir;
+  const Loaded l = load(dir,
+                        "[QELT INITIAL]\r\n"
+                        "logdrawing = yes\r\n"
+                        "linedrawing = yes\x1a\r\n"
+                        "expanddrawing = yes\r\n"
+                        "[printing]\r\n"
+                        "printerport = 3\r\n");
+  EXPECT_TRUE(l.config.log_drawing);
+  EXPECT_TRUE(l.config.line_drawing);
+  EXPECT_FALSE(l.config.expand_drawing);
+  EXPECT_EQ(l.config.printer_port, Configuration{}.printer_port);
+}
+
 TEST(Configuration, ValueRulesAtTheirLimits) {
   TempDir dir;
   struct Case {

@@ -83,12 +83,40 @@ TEST(KorvalinHeadless, ABadScriptIsTheGraphicsStartUpFailure) {
                        "', line 2: unknown command 'jump'\nPress any key to halt:\n"),
             std::string::npos)
       << r.err;
-  // No display at all for the window: the same failure, with SDL's reason.
-  const auto r2 = testing_support::run_program({korvalin()}, dir.path().string(),
-                                               {"DISPLAY=:9999", "WAYLAND_DISPLAY=none", "SDL_VIDEODRIVER=x11",
-                                                "ASAN_OPTIONS=detect_leaks=0"});
-  EXPECT_EQ(r2.status, 1) << r2.err;
-  EXPECT_NE(r2.err.find("Sorry, Korvalin-PC cannot execute.\nGraphics error: "), std::string::npos) << r2.err;
+}
+
+// Without any display the window cannot open: SDL must not be left to choose a
+// video driver that draws into memory (the program would wait for ever with no
+// window). Nothing forces a driver here, so SDL's own choice is what is tested;
+// naming one of those drivers is refused as well.
+TEST(KorvalinHeadless, NoDisplayIsTheGraphicsStartUpFailure) {
+  if (access(korvalin().c_str(), X_OK) != 0) GTEST_SKIP() << "korvalin is not built";
+  TempDir dir;
+  const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "KORVALIN_DISPLAY",
+                                               "TEMP=" + dir.path().string(), "ASAN_OPTIONS=detect_leaks=0"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"no DISPLAY, no driver named", {}},
+      {"the offscreen driver named", {"SDL_VIDEODRIVER=offscreen"}},
+      {"the dummy driver named", {"SDL_VIDEODRIVER=dummy"}},
+      {"an X display that does not exist", {"DISPLAY=:9999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> env = no_display;
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const std::string log = dir.file("korvalin.log");
+    testing_support::ChildProcess program({korvalin()}, env, dir.path().string(), log);
+    ASSERT_TRUE(program.started());
+    const int status = program.wait(20000);  // the fault was a run that never ends
+    const std::string out = testing_support::read_file(log);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("Sorry, Korvalin-PC cannot execute.\nGraphics error: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Press any key to halt:"), std::string::npos) << out;
+  }
 }
 
 // The real window: under Xvfb, xdotool presses Alt+P (the screen dump and its

@@ -614,6 +614,13 @@ TEST(LogBook, InterruptionAtAnyByteOfAnOperationLosesNoActiveRegion) {
       {"refit of an older version with a newer one", 0, older_shown, refit},
       {"step to the older version", 0, two_versions, [](Book& b) { return b.step(100, VersionStep::older); }},
       {"step to the newer version", 0, older_shown, [](Book& b) { return b.step(100, VersionStep::newer); }},
+      // From the middle of a chain an interruption between the two link writes
+      // leaves a state that the open's repair (the newest becomes active) cannot
+      // hide: only activating the shown version first keeps a region active.
+      {"step to the older version from the middle of three", 0, three_versions_middle_active,
+       [](Book& b) { return b.step(100, VersionStep::older); }},
+      {"step to the newer version from the middle of three", 0, three_versions_middle_active,
+       [](Book& b) { return b.step(100, VersionStep::newer); }},
       {"delete the only version", 0, one, [](Book& b) { return b.remove(100); }},
       {"delete with an older version", 0, two_versions, [](Book& b) { return b.remove(100); }},
       {"delete with a newer version", 0, older_shown, [](Book& b) { return b.remove(100); }},
@@ -628,6 +635,8 @@ TEST(LogBook, InterruptionAtAnyByteOfAnOperationLosesNoActiveRegion) {
        [](Book& b) { return b.log.show_version_pair(b.index_of(100), VersionStep::older, b.peaks); }},
       {"pair steps to the newer version", half, three_pairs_middle_active,
        both_halves([](Book& b, int il) { return b.step(il, VersionStep::newer); })},
+      {"pair steps to the older version from the middle of three", half, three_pairs_middle_active,
+       [](Book& b) { return b.log.show_version_pair(b.index_of(100), VersionStep::older, b.peaks); }},
       {"pair deleted with an older version", half, two_pairs,
        [](Book& b) { return b.log.delete_region_pair(b.index_of(100), b.peaks); }},
       {"pair deleted between two versions", half, three_pairs_middle_active,

@@ -145,6 +145,41 @@ TEST(Minimise, LateStepWithoutEnoughDecreaseIsUndone) {
   EXPECT_EQ(f.points[4][0], 2.0);
 }
 
+// The sufficient-decrease rule accepts a trial whose F falls below
+// F + 1e-4 * g.d: a decrease of a hundredth of the slope's promise is taken,
+// one of a twentieth of 1e-4 is not. A constant of 1e-1 would refuse the first
+// three below.
+TEST(Minimise, SufficientDecreaseIsOneTenThousandthOfTheSlope) {
+  struct Case {
+    const char* name;
+    double decrease;  // F(0) - F(1), with g.d = -1 for the full step
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a hundredth of the slope", 0.01, true},
+      {"just under a tenth", 0.0999, true},
+      {"twice the rule's share", 2e-4, true},
+      {"half the rule's share", 5e-5, false},
+      {"no decrease", 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // From q = 0 (slope -1) the full step reaches q = 1, where F has fallen by
+    // the case's decrease and the slope has turned; every other point is high.
+    Recorded f([&c](std::span<const double> q, std::span<double> g) {
+      if (q[0] == 0.0) return g[0] = -1.0, 10.0;
+      if (q[0] == 1.0) return g[0] = 0.5, 10.0 - c.decrease;
+      return g[0] = 1.0, 20.0;
+    });
+    MinimiserState s = state_at({0.0}, {1.0});
+    (void)fit::minimise(f, s, {});
+    ASSERT_GE(f.points.size(), 2u);
+    EXPECT_EQ(f.points[1][0], 1.0);  // the full step is tried first
+    EXPECT_EQ(s.q[0], c.accepted ? 1.0 : 0.0);
+    EXPECT_EQ(s.objective, c.accepted ? 10.0 - c.decrease : 10.0);
+  }
+}
+
 TEST(Minimise, ConvergesOnACoupledQuadratic) {
   // F = 0.5*(q - c)'A(q - c) + 1 with a coupled A; the inverse Hessian learns A^-1.
   const double a[3][3] = {{4.0, 1.0, 0.5}, {1.0, 3.0, -0.4}, {0.5, -0.4, 2.0}};

@@ -1,6 +1,12 @@
 #include "fit/setting_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/report_message.h"
 
 #include "support/temp_dir.h"
 
@@ -134,6 +140,87 @@ TEST(SettingFile, FailedSaveLeavesTheOldFile) {
   if (!saved) {
     EXPECT_EQ(testing_support::read_file(path), "old");  // root may write anyway
   }
+}
+
+// Width points that the "Wrong WIDTH parameters" rule refuses change nothing:
+// points, line and label stay; the message says why.
+TEST(SettingFile, RefusedWidthPairsKeepTheOldCalibrationAndSaySo) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"equal channels", "fwhm1 = 500,2.0\r\nfwhm2 = 500,3.0\r\n", true},
+      {"falling width", "fwhm1 = 500,3.0\r\nfwhm2 = 4000,2.0\r\n", true},
+      {"flat width", "fwhm1 = 500,2.0\r\nfwhm2 = 4000,2.0\r\n", true},
+      {"one point that makes the line fall", "fwhm2 = 100,1.0\r\n", true},
+      {"a rising pair is taken", "fwhm1 = 500,2.0\r\nfwhm2 = 4000,3.0\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.write("w.set", std::string("[SETTING CALIBRATION]\r\n") + c.lines);
+    fit::FitSettings s;
+    model::WidthCalibration w;
+    ASSERT_TRUE(model::set_width_points(w, 100, 1.5, 3000, 2.5));
+    w.source = "Manual";
+    const model::WidthCalibration before = w;
+    model::EnergyCalibration e;
+    fit::SettingFileRead read;
+    platform::MessageRecorder rec;
+    ASSERT_TRUE(fit::load_setting_file(path, s, w, e, &read));
+    EXPECT_TRUE(read.width_set);
+    EXPECT_EQ(read.width_refused, c.refused);
+    if (c.refused) {
+      EXPECT_EQ(rec.texts(), std::vector<std::string>{"Wrong WIDTH parameters"});
+      EXPECT_EQ(w.source, "Manual");
+      EXPECT_EQ(std::vector<double>({w.c1, w.w1, w.c2, w.w2, w.a, w.b}),
+                std::vector<double>({before.c1, before.w1, before.c2, before.w2, before.a, before.b}));
+    } else {
+      EXPECT_TRUE(rec.texts().empty());
+      EXPECT_EQ(w.source, "w.set");
+      EXPECT_NEAR(model::fwhm_at(w, 4000), 3.0, 1e-9);
+    }
+  }
+}
+
+// A DOS end-of-file mark (Ctrl-Z) ends the text: what follows it is not read,
+// and the mark itself is no line.
+TEST(SettingFile, CtrlZEndsTheText) {
+  struct Case {
+    const char* name;
+    std::string tail;
+    float sigma_convergence;
+  };
+  const Case cases[] = {
+      {"mark after the last line end", "\x1a", 4.0f},
+      {"lines after the mark are not read", "\x1a\r\nSigma = 4.0,3.0,6.0,3.0,3.0,9.0\r\n", 4.0f},
+      {"a mark inside a line ends the text there",
+       "Sigma = 4.0,3.0,6.0,3.0,3.0,7.5\x1a\r\nMax = 2.0,2.0,1.2,0.1,3.0\r\n", 7.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.write("z.set", "[SETTING EXPERTS]\r\nMax = 2.0,2.0,1.5,0.1,3.0\r\n" + c.tail);
+    fit::FitSettings s;
+    model::WidthCalibration w;
+    model::EnergyCalibration e;
+    ASSERT_TRUE(fit::load_setting_file(path, s, w, e));
+    EXPECT_FLOAT_EQ(s.w_max, 1.5f);
+    EXPECT_FLOAT_EQ(s.sigma_convergence, c.sigma_convergence);
+  }
+}
+
+// Saving through a link rewrites the file it names; the link stays.
+TEST(SettingFile, SaveThroughALinkKeepsTheLink) {
+  TempDir dir;
+  const std::string target = dir.write("lab.set", "old");
+  const std::string link = dir.file("current.set");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(fit::save_setting_file(link, {}, {}, {}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(testing_support::read_file(target).find("[SETTING CALIBRATION]\r\n"), std::string::npos);
 }
 
 TEST(ExpertsRows, ParseKeepsFieldsThatDoNotParse) {

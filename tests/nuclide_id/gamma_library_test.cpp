@@ -389,6 +389,17 @@ TEST(LibrarySource, ParsesAndRefusesWithTheLine) {
       {"SUBLIBRARY NAA\nNUCLIDE 60Co 01 1 0 0 0 59Fe\n", 0},  // mother not in the library
       {"COMMENT x\n", 1},                                       // no SUBLIBRARY line (reported at the end)
   };
+  // A DOS end-of-file mark ends the source: it is no unknown item.
+  for (const char* tail : {"\x1a", "\r\n\x1a", "\x1aGAMMA junk\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+    Sublibrary z;
+    EXPECT_TRUE(parse_library_source(std::string("SUBLIBRARY NAA\nNUCLIDE 60Co 01 1.66e8 0 0 0 -\n"
+                                                 "GAMMA 1173.228 0.003 99.85 0.03 00\n") + tail,
+                                     z, e))
+        << e.text;
+    ASSERT_EQ(z.nuclides.size(), 1u);
+    EXPECT_EQ(z.nuclides[0].lines.size(), 1u);
+  }
   for (const Case& c : bad) {
     SCOPED_TRACE(c.text);
     EXPECT_FALSE(parse_library_source(c.text, s, e));

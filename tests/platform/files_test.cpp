@@ -1,8 +1,15 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "platform/paths.h"
 #include "support/temp_dir.h"
@@ -181,3 +188,100 @@ TEST(Paths, CompletionAndExtensions) {
 }
 
 }  // namespace
+
+namespace write_safely {
+
+struct Kind {
+  bool link = false, fifo = false, character_device = false, regular = false;
+};
+
+Kind kind_of(const std::string& path) {
+  struct stat st{};
+  Kind k;
+  if (lstat(path.c_str(), &st) != 0) return k;
+  k.link = S_ISLNK(st.st_mode);
+  k.fifo = S_ISFIFO(st.st_mode);
+  k.character_device = S_ISCHR(st.st_mode);
+  k.regular = S_ISREG(st.st_mode);
+  return k;
+}
+
+// False on a file system mounted without devices, where a node cannot be opened.
+bool opens_for_writing(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool write(const std::string& path, const std::string& text) {
+  return platform::write_file_safely(path, text.data(), text.size());
+}
+
+// Only a regular file is replaced through a temporary file and a rename: a link
+// stays a link with its target rewritten, a FIFO or device is written through.
+TEST(SafeWrites, OnlyARegularFileIsReplacedTheRestIsWrittenThrough) {
+  TempDir dir;
+  // A regular file keeps its permission bits; no temporary file stays behind.
+  const std::string plain = dir.write("plain.sho", "old");
+  ASSERT_EQ(chmod(plain.c_str(), 0600), 0);
+  EXPECT_TRUE(write(plain, "new"));
+  EXPECT_EQ(read_file(plain), "new");
+  struct stat st{};
+  ASSERT_EQ(stat(plain.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A link to a file: the link stays, its target holds the text.
+  const std::string target = dir.write("target.set", "old");
+  const std::string link = dir.file("link.set");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(write(link, "through the link"));
+  EXPECT_TRUE(kind_of(link).link);
+  EXPECT_EQ(read_file(target), "through the link");
+
+  // A dangling link creates its target.
+  const std::string dangling = dir.file("dangling.pkl");
+  ASSERT_EQ(symlink(dir.file("made.pkl").c_str(), dangling.c_str()), 0);
+  EXPECT_TRUE(write(dangling, "made"));
+  EXPECT_TRUE(kind_of(dangling).link);
+  EXPECT_EQ(read_file(dir.file("made.pkl")), "made");
+
+  // A FIFO is written into, and stays a FIFO.
+  const std::string fifo = dir.file("pipe.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  EXPECT_TRUE(write(fifo, "to the reader"));
+  reader.join();
+  EXPECT_EQ(received, "to the reader");
+  EXPECT_TRUE(kind_of(fifo).fifo);
+
+  // Devices, made in the test folder (never the system's own, which a writer
+  // that renames would replace): a null device takes the text, a full one
+  // refuses it; both stay devices, also when reached through a link. Making
+  // device nodes needs root; without, that part is left out.
+  const std::string null_device = dir.file("null.sho"), full_device = dir.file("full.sho");
+  const bool devices = mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                       opens_for_writing(null_device);
+  int made = 5;
+  if (devices) {
+    EXPECT_TRUE(write(null_device, "gone"));
+    EXPECT_TRUE(kind_of(null_device).character_device);
+    EXPECT_FALSE(write(full_device, "no room"));
+    EXPECT_TRUE(kind_of(full_device).character_device);
+    const std::string device_link = dir.file("full-link.sho");
+    ASSERT_EQ(symlink(full_device.c_str(), device_link.c_str()), 0);
+    EXPECT_FALSE(write(device_link, "no room"));
+    EXPECT_TRUE(kind_of(device_link).link);
+    EXPECT_TRUE(kind_of(full_device).character_device);
+    made = 8;
+  }
+
+  // Nothing but the files made above is left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, made + 1);  // with made.pkl
+}
+
+}  // namespace write_safely

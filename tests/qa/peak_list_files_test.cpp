@@ -287,6 +287,93 @@ TEST(PeakListFiles, PeakTableCountsDecideWhatIsRead) {
   EXPECT_FLOAT_EQ(list.entry(1).area_sigma, 100.0f);  // 5 % of 2000
 }
 
+// Every field of an SHO line filled to its edges, so that a field read one
+// column short or one column late changes the value; each uncertainty checked.
+TEST(PeakListFiles, ShoColumnsAreReadToTheirEdgesWithTheirUncertainties) {
+  const std::string heading =
+      "Wed May 17 10:20:30 2023      Spectrum:     test.chn      Logfile:     test.log\nTitle\n\n"
+      "---ENERGY---SIGMA----POSITION---SIGMA--------AREA-----SIGMA--WIDTH--SIGMA--C/L%\n";
+  // energy 0-8, sigma 9-16, position 17-28, sigma 29-36, area 37-48, sigma 49-58, FWHM 59-65
+  const std::string full = sho_line(true, 12345.678, 1234.567, 98765432.109, 4321.987, 123456789012.0, 1234567891.0, 987.65);
+  ASSERT_EQ(full.substr(0, 37), "12345.6781234.56798765432.1094321.987");
+  const std::string typical = sho_line(true, 1332.492, 0.031, 2664.984, 0.057, 12345, 123, 2.15);
+  const std::string text = heading + typical + full;
+  const model::EnergyCalibration energy = half_kev_per_channel();  // 0.5 keV per channel from channel 0
+  struct Case {
+    const char* name;
+    LoadMode mode;
+    // expected position, sigma, area, area sigma of the two entries (in list order)
+    double v[2][4];
+  };
+  // Resolution loads take the gain of the file's own line through its first and last peak.
+  const double file_gain = (12345.678 - 1332.492) / (98765432.109 - 2664.984);
+  const Case cases[] = {
+      {"positions", LoadMode::positions, {{2664.984, 0.057, 0, 0}, {98765432.109, 4321.987, 0, 0}}},
+      {"energies", LoadMode::energies, {{2664.984, 0.062, 0, 0}, {24691.356, 2469.134, 0, 0}}},
+      {"efficiency", LoadMode::efficiency,
+       {{1332.492, 0.031, 12345, 123}, {12345.678, 1234.567, 123456789012.0, 1234567891.0}}},
+      {"resolution", LoadMode::resolution,
+       {{1332.492, 0.031, 2.15 * file_gain, 0.04 * file_gain}, {12345.678, 1234.567, 987.65 * file_gain, 0.04 * file_gain}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration e = energy;
+    qa::load_peak_list_bytes(bytes_of(text), PeakFileKind::sho, c.mode, list, e);
+    ASSERT_EQ(list.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const model::PeakEntry& p = list.entry(i);
+      const double* v = c.v[i];
+      // Entries are floats: a digit read from a neighbouring column is far more than their 4 ulps.
+      EXPECT_FLOAT_EQ(p.position, static_cast<float>(v[0])) << i;
+      EXPECT_FLOAT_EQ(p.sigma, static_cast<float>(v[1])) << i;
+      EXPECT_FLOAT_EQ(p.area, static_cast<float>(v[2])) << i;
+      EXPECT_FLOAT_EQ(p.area_sigma, static_cast<float>(v[3])) << i;
+    }
+    EXPECT_TRUE(rec.texts().empty());
+  }
+}
+
+// A DOS end-of-file mark (Ctrl-Z) after the last line, or anywhere, ends the
+// text of every text peak list: it is no bad line, and nothing after it is read.
+TEST(PeakListFiles, CtrlZEndsTheTextOfEveryTextList) {
+  const std::string sho_heading =
+      "Wed May 17 10:20:30 2023      Spectrum:     test.chn      Logfile:     test.log\nTitle\n\n"
+      "---ENERGY---SIGMA----POSITION---SIGMA--------AREA-----SIGMA--WIDTH--SIGMA--C/L%\n";
+  const std::string pkl = pkl_header(true) + pkl_line(1, 100.0, 50.0, 0.05) + pkl_line(2, 500.0, 250.0, 0.05);
+  const std::string sho = sho_heading + sho_line(true, 50.0, 0.05, 100.0, 0.1, 5000, 100, 2.5) +
+                          sho_line(true, 250.0, 0.05, 500.0, 0.1, 3000, 80, 3.0);
+  const std::string asc = "50.0 0.05\n250.0 0.05\n";
+  struct Case {
+    const char* name;
+    PeakFileKind kind;
+    LoadMode mode;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"PKL, mark at the end", PeakFileKind::pkl, LoadMode::positions, pkl + "\x1a"},
+      {"PKL, CR LF text, mark at the end", PeakFileKind::pkl, LoadMode::positions, pkl + "\r\n\x1a"},
+      {"PKL, a peak after the mark", PeakFileKind::pkl, LoadMode::positions, pkl + "\x1a" + pkl_line(3, 900.0, 450.0, 0.05)},
+      {"PKL two-point scan", PeakFileKind::pkl, LoadMode::nonlinearity, pkl + "\x1a"},
+      {"SHO, mark at the end", PeakFileKind::sho, LoadMode::positions, sho + "\x1a"},
+      {"SHO two-point scan", PeakFileKind::sho, LoadMode::nonlinearity,
+       sho + "\x1a\n" + sho_line(true, 450.0, 0.05, 900.0, 0.1, 3000, 80, 3.0)},
+      {"ASC, a value after the mark", PeakFileKind::asc, LoadMode::energies, asc + "\x1a\n450.0 0.05\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MessageRecorder rec;
+    model::PeakList list;
+    model::EnergyCalibration energy = half_kev_per_channel();
+    const auto r = qa::load_peak_list_bytes(bytes_of(c.text), c.kind, c.mode, list, energy);
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_TRUE(rec.texts().empty());
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_NEAR(list.entry(1).position, 500.0, 1e-3);
+  }
+}
+
 TEST(PeakListFiles, AscLinesGiveValueAndUncertainty) {
   const std::string text = "; peaks of the Co-60 run\n1173.2 0.1\n  bad line\n1332.5\t0.2 ; comment\n\n";
   model::PeakList energies;

@@ -86,6 +86,53 @@ TEST(PeakListReport, IntensitiesReplaceCountsWithTheEfficiencyCorrectionOn) {
   EXPECT_NE(text.find("Ch-UNC     Ch    UNC      COUNTS"), std::string::npos);
 }
 
+// The file line of PKL and SHO lists stays within 79 characters: names of up
+// to 12 characters fill their fields as always; longer ones take the blanks,
+// and past that are shortened in the middle, keeping their extensions.
+TEST(ListFileLine, LongNamesKeepTheLineWithin79Characters) {
+  const std::string when = "Wed May 17 10:20:30 2023";
+  const std::string long_spectrum = "eu152_calibration_run_of_the_new_detector_in_the_low_level_lab.chn";
+  const std::string long_log = "eu152_calibration_run_of_the_new_detector_in_the_low_level_lab.log";
+  struct Case {
+    const char* name;
+    std::string spectrum, log, line;
+  };
+  const Case cases[] = {
+      {"twelve characters each", "abcdefgh.chn", "abcdefgh.log",
+       "Wed May 17 10:20:30 2023      Spectrum: abcdefgh.chn      Logfile: abcdefgh.log"},
+      {"short names are right-aligned in their fields", "a.chn", "b.log",
+       "Wed May 17 10:20:30 2023      Spectrum:        a.chn      Logfile:        b.log"},
+      {"a longer name takes the blanks", "calibration_2026.chn", "cal.log",
+       "Wed May 17 10:20:30 2023    Spectrum: calibration_2026.chn     Logfile: cal.log"},
+      {"a long spectrum name is shortened, the log name stays whole", long_spectrum, "cal.log",
+       "Wed May 17 10:20:30 2023 Spectrum: eu152_ca...ow_level_lab.chn Logfile: cal.log"},
+      {"both shortened", long_spectrum, long_log,
+       "Wed May 17 10:20:30 2023 Spectrum: eu15...el_lab.chn Logfile: eu15...el_lab.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = reports::file_line(when, c.spectrum, c.log);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), 79u);
+  }
+}
+
+// Every line of the lists written for a spectrum and log with long names, and
+// with long correction names, stays within 79 characters.
+TEST(ListFileLine, ListsOfLongNamesKeepEveryLineWithin79Characters) {
+  Evaluation ev;
+  store_two(ev);
+  ev.spectrum.display_name = "eu152_calibration_run_of_the_new_detector.chn";
+  auto in = ev.inputs();
+  in.log_name = "eu152_calibration_run_of_the_new_detector.log";
+  for (auto format : {reports::format_peak_list, reports::format_short_list}) {
+    std::string text;
+    ASSERT_EQ(format(in, text), reports::ReportStatus::written);
+    for (const std::string& line : lines_of(text)) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_NE(lines_of(text)[0].find("Spectrum: eu15...tector.chn Logfile: eu15...tector.log"), std::string::npos) << lines_of(text)[0];
+  }
+}
+
 TEST(ShortListReport, ColumnsAndTheBlankEnergyOfAnUncalibratedSpectrum) {
   for (bool calibrated : {true, false}) {
     SCOPED_TRACE(calibrated ? "calibrated" : "uncalibrated");

@@ -1,8 +1,14 @@
 #include "shell/startup.h"
 
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 
 #include "platform/paths.h"
 #include "qa/reference_database.h"
@@ -32,9 +38,12 @@ TEST(CommandLine, TypesNamesAndIgnoredForms) {
       {{"/Ortec", "missing.chn"}, 2, true, false},
       {{"/CHN", "co60.chn"}, -1, false, true},
       {{"/ortec", dir.file("co60.chn")}, 2, false, false},  // full path
+      {{"/ortec", ""}, 2, true, false},                     // an empty name names no file
+      {{"/ortec", "."}, 2, true, false},                    // nor does a directory
+      {{"/ortec", dir.path().string()}, 2, true, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " '" + (c.args.size() > 1 ? c.args[1] : "") + "'");
     const auto r = shell::parse_command_line(c.args, startup);
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(r.illegal_name, c.illegal_name);
@@ -115,6 +124,110 @@ TEST(Startup, DivisionTestAndSwapFile) {
   std::fclose(out);
   EXPECT_NE(std::string(buf).find("WARNING: Cannot create/expand swap file! (Disk is full?)\nAttempted to create: '"),
             std::string::npos);
+}
+
+// Reads what was printed to a temporary console stream.
+std::string console_text(std::FILE* out) {
+  std::rewind(out);
+  std::string text;
+  char buf[512];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  std::fclose(out);
+  return text;
+}
+
+TEST(Startup, NoCoprocessorAbortsWithTheMessage) {
+  std::FILE* out = std::tmpfile();
+  EXPECT_FALSE(shell::check_floating_point(false, out));
+  EXPECT_EQ(console_text(out),
+            "\nMath coprocessor not found - Korvalin-PC aborted.\nKorvalin-PC didn't find floating-point coprocessor \n"
+            "in your computer which is need for spectrum evaluation.\nIf you are absolutely sure your FPU is installed, \n"
+            "place 'SET 87=YES' directive into AUTOEXEC.BAT, restart your\ncomputer and try to run Korvalin-PC again.\n"
+            "(It is essential that there be no spaces before or after\n the equal sign.)\n");
+  out = std::tmpfile();
+  EXPECT_TRUE(shell::check_floating_point(true, out));
+  EXPECT_EQ(console_text(out), "");
+
+  // The DOS run-time libraries' switch: 87=N leaves the unit unused.
+  struct Case {
+    const char* value;
+    bool present;
+  };
+  const Case cases[] = {{nullptr, true}, {"N", false}, {"no", false}, {"YES", true}, {"", true}};
+  const char* old = std::getenv("87");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) setenv("87", c.value, 1);
+    else unsetenv("87");
+    EXPECT_EQ(shell::coprocessor_present(), c.present);
+  }
+  if (saved) setenv("87", saved->c_str(), 1);
+  else unsetenv("87");
+}
+
+// A process number that no process has: that of a child that has ended.
+long dead_process() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return static_cast<long>(child);
+}
+
+TEST(Startup, StaleSwapFilesOfEndedRunsAreRemoved) {
+  TempDir dir;
+  const std::string dead = std::to_string(dead_process()) + "\n";
+  const std::string alive = std::to_string(static_cast<long>(getppid())) + "\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    bool old;      // untouched for two hours
+    bool removed;
+  };
+  const Case cases[] = {
+      {"tmp00001.SWP", dead, false, true},         // its run was killed
+      {"tmp00002.SWP", alive, false, false},       // its run is still going
+      {"tmp00003.SWP", "", false, false},          // just made by a run starting now
+      {"tmp00004.SWP", "", true, true},            // empty and long untouched
+      {"tmp00005.SWP", "not a number", true, false},
+      {"tmp00006.swp", dead, false, false},        // not a name this program makes
+      {"tmp7.SWP", dead, false, false},
+      {"tmp00008.BMP", dead, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.write(c.name, c.content);
+    if (c.old) {
+      const timeval two_hours_ago[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+      ASSERT_EQ(utimes(path.c_str(), two_hours_ago), 0);
+    }
+  }
+  EXPECT_EQ(shell::remove_stale_swap_files(dir.path().string()), 2);
+  for (const Case& c : cases) EXPECT_EQ(platform::file_exists(dir.file(c.name)), !c.removed) << c.name;
+
+  // A new run takes the first free number and writes its own process number in.
+  std::FILE* out = std::tmpfile();
+  shell::SwapFile swap = shell::set_up_swap_file(dir.path().string(), out);
+  EXPECT_EQ(swap.name, dir.file("tmp00001.SWP"));
+  EXPECT_EQ(testing_support::read_file(swap.name), std::to_string(static_cast<long>(getpid())) + "\n");
+  EXPECT_EQ(console_text(out), "");
+  // ...which a second start-up leaves alone while this run lives.
+  EXPECT_EQ(shell::remove_stale_swap_files(dir.path().string()), 0);
+  EXPECT_TRUE(shell::close_swap_file(swap));
+}
+
+TEST(Startup, SwapFileThatCannotBeDeletedGivesTheShutdownWarning) {
+  TempDir dir;
+  std::FILE* out = std::tmpfile();
+  shell::SwapFile swap = shell::set_up_swap_file(dir.path().string(), out);
+  ASSERT_EQ(swap.status, 0);
+  ASSERT_EQ(std::remove(swap.name.c_str()), 0);  // gone from under the program
+  EXPECT_FALSE(shell::close_swap_file(swap, out));
+  EXPECT_EQ(console_text(out), "WARNING: Couldn't close/delete swap file!\nPress any key to continue...\n");
+  // A swap file that was never accepted is not closed, and gives no warning.
+  out = std::tmpfile();
+  shell::SwapFile none;
+  EXPECT_TRUE(shell::close_swap_file(none, out));
+  EXPECT_EQ(console_text(out), "");
 }
 
 TEST(Startup, RunBeforeGraphicsClearsTheStore) {

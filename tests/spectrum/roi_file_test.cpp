@@ -69,6 +69,10 @@ TEST(RoiFile, FilesThatAreNotRoiFilesChangeNothing) {
   testing_support::TempDir dir;
   fixture::FileBytes partial = roi_file({{10, 20}});
   partial.u16(40, 5);  // a trailing half record is ignored
+  // ROI files are binary: a DOS end-of-file byte that a copy left after the
+  // records is a partial record, and ignored like one.
+  fixture::FileBytes ctrl_z = roi_file({{10, 20}});
+  ctrl_z.byte(40, 0x1A);
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -78,6 +82,7 @@ TEST(RoiFile, FilesThatAreNotRoiFilesChangeNothing) {
       {"wrong mark", roi_file({{10, 20}}, 2).b, RoiFileStatus::not_roi_file},
       {"shorter than the header", std::vector<std::uint8_t>{3, 0, 0}, RoiFileStatus::not_roi_file},
       {"trailing partial record", partial.b, RoiFileStatus::done},
+      {"a Ctrl-Z after the records", ctrl_z.b, RoiFileStatus::done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,6 +68,31 @@ TEST(SpectrumStore, StatisticsLines) {
   EXPECT_EQ(empty[3], "MIN: 4294967295");
 }
 
+// The panel shows 15 characters: sums of more than ten digits are written in
+// ten, as a number with an exponent, never cut.
+TEST(SpectrumStore, LargeSumsFitThePanel) {
+  struct Case {
+    int channels;
+    std::uint32_t count;
+    const char* line;
+  };
+  const Case cases[] = {
+      {3, 3333333333u, "SUM: 9999999999"},
+      {5, 2000000000u, "SUM: 1.0000e+10"},
+      {16384, 4294967295u, "SUM: 7.0369e+13"},  // every channel at its largest count
+      {16384, 1000000u, "SUM: 1.6384e+10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Spectrum s;
+    s.channels = c.channels;
+    for (int i = 0; i < c.channels; ++i) s.counts[static_cast<std::size_t>(i)] = c.count;
+    const auto lines = model::spectrum_statistics(s);
+    EXPECT_EQ(lines[1], c.line);
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 15u) << l;
+  }
+}
+
 TEST(SpectrumStore, HeaderFieldsSitAtTheirOffsets) {
   model::SpectrumHeader h = model::SpectrumHeader::for_reader();
   h.set_mca_number(3);

@@ -28,7 +28,10 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::strin
     dup2(err, 2);
     dup2(in, 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    for (const auto& e : env) {
+    if (e.find('=') == std::string::npos) unsetenv(e.c_str());  // a bare NAME removes the variable
+    else putenv(const_cast<char*>(e.c_str()));
+  }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

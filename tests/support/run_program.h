@@ -13,7 +13,7 @@ struct ProgramResult {
 };
 
 // Runs `argv[0]` with the arguments argv[1..]; `cwd` when not empty is its working
-// directory; `env` adds NAME=VALUE entries to the environment.
+// directory; `env` adds NAME=VALUE entries (a bare NAME removes that variable) to the environment.
 ProgramResult run_program(const std::vector<std::string>& argv, const std::string& cwd = "",
                           const std::vector<std::string>& env = {});
 

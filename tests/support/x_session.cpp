@@ -40,7 +40,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   dup2(log, 2);
   if (pass_fd >= 0) dup2(pass_fd, 3);
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-  for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+  for (const auto& e : env) {
+    if (e.find('=') == std::string::npos) unsetenv(e.c_str());  // a bare NAME removes the variable
+    else putenv(const_cast<char*>(e.c_str()));
+  }
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

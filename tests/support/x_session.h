@@ -16,7 +16,7 @@ std::string find_on_path(const std::string& name);
 // A child process started without a shell; killed when still running at the end.
 class ChildProcess {
  public:
-  // `env` adds NAME=VALUE entries; standard output and error go to `log_path`;
+  // `env` adds NAME=VALUE entries (a bare NAME removes that variable); standard output and error go to `log_path`;
   // `pass_fd` stays open in the child as descriptor 3.
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
                const std::string& log_path, int pass_fd = -1);

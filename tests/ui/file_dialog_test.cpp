@@ -5,15 +5,22 @@
 #include <utime.h>
 
 #include <ctime>
+#include <set>
 
+#include "model/spectrum.h"
 #include "platform/paths.h"
+#include "platform/png_writer.h"
 #include "platform/report_message.h"
 #include "support/temp_dir.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
 namespace {
+
+// Column of the first "*." of the first entry.
+std::size_t entries_pattern_column(const ui::GSheet& entries) { return entries.get(0).find("*."); }
 
 using namespace ui;
 using testing_support::read_file;
@@ -356,6 +363,134 @@ TEST_F(FileDialogTest, KindsAreUsedOnlyWhenEveryEntryHasTheBlank) {
   });
   keys({"esc"});
   open_file_dialog("", path, in("*.spe"), 7, 0, &kinds, 0, nullptr);
+}
+
+// The list matches names without regard to case; so does the check of a typed
+// name: a name in another case means the listed file.
+TEST_F(FileDialogTest, TypedNamesMeanTheListedFileWhateverTheCase) {
+  struct Case {
+    const char* typed;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"run001.spe", "RUN001.SPE"},
+      {"RUN002.SPE", "run002.spe"},
+      {"Run001", "RUN001.SPE"},  // the mask's extension completes it
+      {"BEACH.log", "beach.LOG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fresh_input();
+    platform::MessageRecorder rec;
+    std::string path;
+    type(c.typed);
+    keys({"enter"});
+    EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 0);
+    EXPECT_EQ(path, in(c.chosen));
+    EXPECT_TRUE(rec.texts().empty());
+  }
+}
+
+// File/Write proposes the spectrum's name with a lower-case extension: beside a
+// file of the same name in upper case that is the same file, which is asked
+// about and kept as the backup, and no second file appears.
+TEST_F(FileDialogTest, SavingUnderANameInAnotherCaseAsksAboutTheListedFile) {
+  std::string path, question;
+  keys({"enter"});
+  display.push_action([&] {
+    auto* box = dynamic_cast<MessageBox*>(top_window());
+    ASSERT_NE(box, nullptr);
+    question = box->lines()[0] + "\n" + box->lines()[1];
+  });
+  keys({"y"});
+  EXPECT_EQ(save_file_dialog("", path, in("RUN001.spe"), 7, file_option::ask_overwrite), 0);
+  EXPECT_EQ(question, "File '" + in("RUN001.SPE") + "'\nalready exists. Overwrite it?");
+  EXPECT_EQ(path, in("RUN001.SPE"));
+  EXPECT_EQ(read_file(in("RUN001.BAK")), "spectrum one");
+  EXPECT_FALSE(std::filesystem::exists(in("RUN001.spe")));
+}
+
+// A field whose content is replaced shows the new content from its start: after
+// a long path with a mask the name field shows the mask, not an empty stretch.
+TEST_F(FileDialogTest, ReplacedContentIsShownFromItsStart) {
+  std::string path;
+  type("spectra/../spectra/../spectra/*.spe");
+  keys({"enter"});
+  display.push_action([&] {
+    const EditField* name = fd()->name_field();
+    EXPECT_EQ(name->content(), "*.spe");
+    EXPECT_EQ(name->first_visible_column(), 0);
+    EXPECT_EQ(fd()->directory(), in("spectra"));
+    platform::write_png(screen_picture("file_dialog_after_mask_path"), platform::screen());
+  });
+  keys({"esc"});
+  EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 1);
+}
+
+// The details line is read-only and starts with the day: however long the name
+// it shows the date and the size, from its first column.
+TEST_F(FileDialogTest, DetailsLineIsShownFromItsStart) {
+  const std::string long_name = "eu152_calibration_of_the_new_detector.spe";
+  const std::string file = dir_.write(long_name, "x");
+  const std::time_t when = 1798718400;  // 31 Dec 2026 12:00 UTC
+  const utimbuf times{when, when};
+  ASSERT_EQ(utime(file.c_str(), &times), 0);
+  std::string path;
+  type("eu152");
+  display.push_action([&] {
+    const EditField* details = fd()->details_line();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->content(), file_details_line(file));
+    EXPECT_EQ(details->content().substr(0, 2), "31");
+    EXPECT_EQ(details->first_visible_column(), 0);
+    platform::write_png(screen_picture("file_dialog_details"), platform::screen());
+  });
+  keys({"esc"});
+  EXPECT_EQ(open_file_dialog("", path, in("*.spe"), 7), 1);
+}
+
+// The file-kind drop-down shows each kind's whole pattern: a description too
+// long for the field is cut, never the extension (CHN and CNF stay apart).
+TEST_F(FileDialogTest, FileKindEntriesKeepTheirWholePattern) {
+  GSheet kinds;
+  for (const model::SpectrumType& t : model::spectrum_types()) kinds.append(t.dialog_entry);
+  std::string path;
+  bool pictured = false;
+  keys({"tab"});
+  display.push_action([&] {
+    auto* drop = dynamic_cast<DropDown*>(fd()->find(fd_kinds));
+    ASSERT_NE(drop, nullptr);
+    const int columns = drop->text_columns();
+    std::set<std::string> patterns;
+    for (int i = 0; i < kinds.count(); ++i) {
+      const std::string entry = drop->entries().get(i);
+      const std::string ext = kinds.get(i).substr(0, 3);
+      SCOPED_TRACE(entry);
+      EXPECT_LE(static_cast<int>(entry.size()), columns);
+      ASSERT_GE(entry.size(), 6u);
+      EXPECT_EQ(entry.substr(entry.size() - 6), " *." + ext);
+      EXPECT_EQ(entry.find("*."), entries_pattern_column(drop->entries())) << "the patterns line up";
+      patterns.insert(entry.substr(entry.size() - 5));
+    }
+    EXPECT_EQ(patterns.count("*.CHN") + patterns.count("*.CNF"), 2u);
+    display.push_key("space");  // open the list to look at it
+    display.push_action([&] {
+      pictured = true;
+      platform::write_png(screen_picture("file_dialog_kinds_open"), platform::screen());
+      display.push_key("esc");
+      display.push_key("esc");
+    });
+  });
+  EXPECT_EQ(open_file_dialog("", path, in("*.CHN"), 7, 0, &kinds, model::type_ortec, nullptr), 1);
+  EXPECT_TRUE(pictured);
+}
+
+TEST(FileKindEntries, DescriptionsShareAWidthAndAreCutBeforeThePattern) {
+  const std::vector<FileKind> kinds = {{"CHN", "Ortec spectrum   "}, {"CNF", "Genie-PC spectrum"}, {"ASC", "ASCII"}};
+  EXPECT_EQ(kind_entries(kinds, 40).items(),
+            (std::vector<std::string>{"Ortec spectrum    *.CHN", "Genie-PC spectrum *.CNF", "ASCII             *.ASC"}));
+  EXPECT_EQ(kind_entries(kinds, 21).items(),
+            (std::vector<std::string>{"Ortec spectrum  *.CHN", "Genie-PC spectr *.CNF", "ASCII           *.ASC"}));
 }
 
 TEST(FileDetails, TheLineGivesDateTimeSizeAndName) {

@@ -1,6 +1,7 @@
 // Message boxes and the report_message handler that shows them.
 #include "ui/message_box.h"
 
+#include "platform/png_writer.h"
 #include "ui/builders.h"
 #include "ui_fixture.h"
 
@@ -21,7 +22,11 @@ TEST(MessageBoxSize, HeightFollowsTheLinesAndWidthTheLongestTextWithinTheScreen)
       {"six lines show five", "ERROR", "1\n2\n3\n4\n5\n6", 200, 175},
       {"a long line", "WARNING", std::string(30, 'x'), 30 * 8 + 60, 95},
       {"a long title", std::string(25, 'T'), "x", 25 * 8 + 60, 95},
-      {"at most the screen width - 40", "ERROR", std::string(200, 'x'), 600, 95},
+      // 67 characters fill the widest box (the screen width - 40): a longer line
+      // without a break is shortened to them in its middle.
+      {"at most the screen width - 40", "ERROR", std::string(200, 'x'), 67 * 8 + 60, 95},
+      {"a long path wraps after its slashes", "ERROR", "File '/" + std::string(40, 'd') + "/" + std::string(40, 'e') + ".chn'",
+       48 * 8 + 60, 115},  // "File '/ddd.../" on the first line
       {"no text: the unknown error", "", "", 25 * 8 + 60, 95},
   };
   for (const Case& c : cases) {
@@ -68,6 +73,43 @@ TEST(MessageBoxLayout, StylesGiveTheirButtonsCentredInARow) {
                                       : c.codes.back() == mb_ok  ? kind_ok_button
                                                                  : kind_push_button);
   }
+}
+
+// Long paths in messages stay readable: wrapped after a "/" or at a blank, and
+// when five lines would not hold them, shortened in the middle so that the file
+// name itself is seen.
+TEST_F(UiTest, LongPathsAreWrappedOrShortenedInTheMiddle) {
+  const std::string dir = "/work/measurements/2026/december/low-level-laboratory/detector-3/calibrations";
+  const std::string path = dir + "/eu152_source_distance_25cm_run_0042.chn";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the overwrite question", "File '" + path + "'\nalready exists. Overwrite it?",
+       {"File '/work/measurements/2026/december/low-level-laboratory/",
+        "detector-3/calibrations/eu152_source_distance_25cm_run_0042.chn'", "already exists. Overwrite it?"}},
+      {"a message of blanks and words", "Cannot write file '" + path + "'!",
+       {"Cannot write file '/work/measurements/2026/december/", "low-level-laboratory/detector-3/calibrations/",
+        "eu152_source_distance_25cm_run_0042.chn'!"}},
+      {"too long for five lines: the middle goes",
+       "1 " + path + "\n2 " + path + "\n3\n4",
+       {"1 /work/measurements/...ons/eu152_source_distance_25cm_run_0042.chn",
+        "2 /work/measurements/...ons/eu152_source_distance_25cm_run_0042.chn", "3", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBox box("WARNING", c.text, mb_style_yes_no, 272);
+    EXPECT_EQ(box.lines(), c.lines);
+    for (const std::string& l : box.lines()) EXPECT_LE(l.size(), 67u) << l;
+    bool name_seen = false;
+    for (const std::string& l : box.lines()) name_seen = name_seen || l.find("run_0042.chn") != std::string::npos;
+    EXPECT_TRUE(name_seen);
+  }
+  display.push_action([] { platform::write_png(screen_picture("message_long_path"), platform::screen()); });
+  keys({"y"});
+  EXPECT_EQ(message_box("WARNING", "File '" + path + "'\nalready exists. Overwrite it?", mb_style_yes_no, 272), mb_yes);
 }
 
 TEST_F(UiTest, ASixLineMessageShowsFiveLines) {

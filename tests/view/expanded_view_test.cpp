@@ -1,7 +1,11 @@
 // The expanded window, the expand box and their keys and mouse actions.
 #include "view_fixture.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "platform/png_writer.h"
 
 namespace view_testing {
 namespace {
@@ -38,6 +42,41 @@ TEST_F(ExpandedTest, SwitchingOnSetsTheDefaultBoxAndBothViews) {
   // The peak at channel 410 is in the window (channels 0..504 of 4096 at k = 8),
   // drawn near its top.
   EXPECT_TRUE(any_of(sx(0), layout::expanded_top, sx(511), layout::expanded_top + 30, yellow));
+}
+
+// The expanded window draws no channel past the end of the spectrum: what the
+// channel store holds there (counts of a longer file read before) is not shown.
+TEST_F(ExpandedTest, TheWindowEndsWithTheSpectrum) {
+  for (int c = 0; c < 4096; ++c) spec.counts[static_cast<std::size_t>(c)] = 300;  // the longer file before
+  expand(256);  // a short spectrum fills half of the full view's 512 columns
+  view::ExpandedWindow w;
+  state().box = view::ExpandBox{224, 5, 287, 224};  // the box over its end
+  view::draw_expanded_view();
+  view::current_expanded_window(w, state().box);
+  ASSERT_GT(w.first + w.width, 255) << "the window reaches past the last channel";
+  const int last_x = sx(view::expanded_column(w, 255));
+  EXPECT_TRUE(any_of(sx(0), layout::expanded_top, last_x + 1, layout::expanded_bottom, yellow));
+  EXPECT_FALSE(any_of(last_x + 2, layout::expanded_top, sx(511), layout::expanded_bottom, yellow))
+      << "channels past the end were drawn";
+  if (const char* dir = std::getenv("KORVALIN_VIEW_RENDERS"); dir && *dir)
+    (void)platform::write_png(std::string(dir) + "/expanded_window_at_the_end.png", platform::screen());
+}
+
+// Every channel at the largest 32-bit count: both views draw on both scales,
+// the counts above the scale on the top row (the sanitizer tree checks that no
+// row computation converts an out-of-range double to int).
+TEST_F(ExpandedTest, HugeCountsDrawOnTheTopRow) {
+  for (int c = 0; c < 4096; ++c) spec.counts[static_cast<std::size_t>(c)] = 4294967295u;
+  spec.channels = 4096;
+  show();
+  view::switch_expanded_view_on();
+  for (bool log_scale : {false, true}) {
+    SCOPED_TRACE(log_scale ? "log" : "linear");
+    if (state().log_scale != log_scale) view::toggle_view_option(1);
+    state().box = view::ExpandBox{10, 200, 40, 224};  // a thin box at the baseline magnifies the most
+    view::draw_expanded_view();
+    EXPECT_TRUE(any_of(sx(0), layout::expanded_top, sx(511), layout::expanded_top + 2, yellow));
+  }
 }
 
 TEST_F(ExpandedTest, NarrowWindowsDrawTwoByTwoBlocks) {

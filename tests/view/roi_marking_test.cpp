@@ -2,11 +2,14 @@
 // deleting them with Del, and when the main loop commits a marking.
 #include "view_fixture.h"
 
+#include "platform/report_message.h"
+
 #include <vector>
 
 namespace view_testing {
 namespace {
 
+using view::MarkingKind;
 using view::state;
 using Regions = std::vector<std::pair<int, int>>;
 
@@ -109,6 +112,45 @@ TEST_F(RoiMarkingTest, MovingBackRestoresTheChannelsColours) {
   display.push_release(16, 200, platform::mouse::right);
   run();
   EXPECT_EQ(regions_of(spec), (Regions{{10, 15}, {20, 25}}));
+}
+
+// With 100 regions the table is full: a 101st marking, or a cut that would
+// split a region in two, changes nothing and says why instead of vanishing.
+TEST_F(RoiMarkingTest, AFullTableRefusesAnotherRegionWithAMessage) {
+  const std::string full_add = "No room for another region!\n(The ROI table holds at most 100 regions.)";
+  const std::string full_cut = "Cannot cut the region in two!\n(The ROI table holds at most 100 regions.)";
+  struct Case {
+    const char* name;
+    MarkingKind kind;
+    int from, to;
+    std::vector<std::string> messages;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"a new region after the last", MarkingKind::add, 450, 460, {full_add}, false},
+      {"one channel between two", MarkingKind::add, 2, 2, {}, false},  // no region, and no word
+      {"growing a region is no new entry", MarkingKind::add, 3, 5, {}, true},
+      {"cutting a region in two", MarkingKind::remove, 405, 405, {full_cut}, false},
+      {"trimming a region's end", MarkingKind::remove, 410, 410, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::roi_clear(spec.rois);
+    for (int i = 0; i < model::roi_capacity; ++i)  // (0,1) (4,5) ... (392,393), last (396,410)
+      ASSERT_TRUE(model::roi_insert(spec.rois, 4u * i, i + 1 == model::roi_capacity ? 410u : 4u * i + 1));
+    const model::RoiTable before = spec.rois;
+    show();
+    platform::MessageRecorder rec;
+    state().marking.active = true;
+    state().marking.kind = c.kind;
+    state().marking.anchor = c.from;
+    state().marking.last = c.to;
+    view::commit_roi_marking();
+    EXPECT_EQ(rec.texts(), c.messages);
+    for (const auto& m : rec.messages()) EXPECT_EQ(m.kind, platform::message_warning);
+    EXPECT_EQ(spec.rois.entries != before.entries, c.changed);
+    EXPECT_FALSE(state().marking.active);
+  }
 }
 
 TEST_F(RoiMarkingTest, DelRemovesOnlyTheRegionUnderTheCursor) {

@@ -90,6 +90,44 @@ TEST(ExpandedWindow, ChannelsAndColumnsOfTheBox) {
 // The counts at the box's top and bottom in the full view land at rows 5 and
 // h + 5 of the expanded window, on both scales. The boxes are chosen so that
 // those counts are whole numbers.
+// Counts far above the scale (up to the largest 32-bit count) land on the top
+// row; no row computation turns a double too large for an int into one (the
+// sanitizer tree checks float-to-int conversions).
+TEST(Rows, HugeCountsLandOnTheTopRow) {
+  const std::uint32_t huge = 4294967295u;
+  struct Case {
+    const char* name;
+    std::uint32_t count, full_scale;
+    bool log_scale;
+  };
+  const Case full[] = {
+      {"linear, scale 256", huge, 256, false},
+      {"linear, largest scale", huge, max_full_scale, false},
+      {"log, scale 256", huge, 256, true},
+      {"linear, scale 1", huge, 1, false},
+  };
+  for (const Case& c : full) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(full_view_row(c.count, h_single, c.full_scale, c.log_scale), 1);
+    EXPECT_EQ(full_view_row(c.count, h_expanded, c.full_scale, c.log_scale), 1);
+  }
+  // A box drawn thin near the baseline magnifies counts the most.
+  struct Box {
+    const char* name;
+    bool log_scale;
+    float y1, y2;
+  };
+  const Box boxes[] = {{"linear, thin box at the baseline", false, 222.0f, 224.0f},
+                       {"linear, whole view", false, 5.0f, 224.0f},
+                       {"log, thin box at the baseline", true, 222.0f, 224.0f}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    const ExpandedMapping m(h_expanded, 256, b.y1, b.y2, b.log_scale, 5.0);
+    EXPECT_EQ(m.row(huge), 1);
+    EXPECT_EQ(m.row(huge / 2), 1);
+  }
+}
+
 TEST(ExpandedMapping, BoxEdgesLandOnTheWindowEdges) {
   const int h = h_expanded;
   struct Case {

@@ -92,6 +92,14 @@ bool types_text(PcKey k) {
          k == PcKey::keypad_star;
 }
 
+}  // namespace
+
+bool is_screen_video_driver(const std::string& driver) {
+  return driver != "offscreen" && driver != "dummy";
+}
+
+namespace {
+
 class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
@@ -105,6 +113,16 @@ class SdlDisplay : public Display {
   bool open(std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = SDL_GetError();
+      return false;
+    }
+    // Without a screen SDL falls back on drivers that draw into memory and never
+    // deliver a key: the program would wait for ever with no window. The
+    // program's own headless display (KORVALIN_DISPLAY=headless) is the way to
+    // run without a screen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || !is_screen_video_driver(driver)) {
+      error = std::string("no screen to open a window on (SDL video driver '") + (driver ? driver : "none") +
+              "'); set DISPLAY, or KORVALIN_DISPLAY=headless for the headless display";
       return false;
     }
     const int scale = initial_scale();

@@ -12,7 +12,12 @@
 
 namespace platform {
 
-// Opens the window; null with `error` set to SDL's reason when that fails.
+// Opens the window; null with `error` set to SDL's reason when that fails, and
+// when SDL found no screen and chose one of its drawing-into-memory video
+// drivers ("offscreen", "dummy"), which would show nothing and take no keys.
 std::unique_ptr<Display> create_sdl_display(std::string& error);
+
+// False for SDL's video drivers that have no screen ("offscreen", "dummy").
+bool is_screen_video_driver(const std::string& driver);
 
 }  // namespace platform

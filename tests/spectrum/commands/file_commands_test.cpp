@@ -2,6 +2,7 @@
 // queued keys: the spectrum store, the header page in the information panel and
 // the files written.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,10 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
     const auto* kinds = dynamic_cast<const ui::DropDown*>(fd->find(ui::fd_kinds));
     ASSERT_NE(kinds, nullptr);
     ASSERT_EQ(kinds->entries().count(), model::spectrum_type_count);
-    EXPECT_EQ(kinds->entries().get(0), "S100 spectrum    *.MCA");
-    EXPECT_EQ(kinds->entries().get(11), "M2D data file     *.DAT");
-    EXPECT_EQ(kinds->entries().get(model::type_n42), "ANSI N42.42 XML   *.N42");
+    // The descriptions share the width the field leaves beside the pattern.
+    EXPECT_EQ(kinds->entries().get(0), "S100 spectrum   *.MCA");
+    EXPECT_EQ(kinds->entries().get(11), "M2D data file   *.DAT");
+    EXPECT_EQ(kinds->entries().get(model::type_n42), "ANSI N42.42 XML *.N42");
   });
   type(chn);
   keys({"enter"});
@@ -236,8 +238,12 @@ TEST_F(WriteTest, WriteIsDisabledUntilTheFirstSpectrumIsRead) {
   run();
 }
 
+// The proposed name "SRC.asc" is the listed file SRC.ASC (names are matched
+// without regard to case): writing asks before replacing it, keeps the old file
+// as SRC.BAK, and leaves no second file beside it.
 TEST_F(WriteTest, AsciiWritesTheDisplayGroupUnderTheProposedName) {
   read_source();
+  const std::string source = read_file(dir.file("SRC.ASC"));
   view::set_display_group(3);  // first quarter: channels 0 .. 1023
   keys({"alt+f", "w", "i"});
   at([&] {
@@ -248,11 +254,21 @@ TEST_F(WriteTest, AsciiWritesTheDisplayGroupUnderTheProposedName) {
     EXPECT_EQ(fd->name_field()->content(), "SRC.asc");
   });
   keys({"enter"});
+  std::string question;
+  at([&] {
+    auto* box = dynamic_cast<ui::MessageBox*>(ui::top_window());
+    ASSERT_NE(box, nullptr);
+    question = box->lines()[0] + "\n" + box->lines()[1];
+  });
+  keys({"y"});
   run();
-  const std::string text = read_file(dir.file("SRC.asc"));
+  EXPECT_EQ(question, "File '" + dir.file("SRC.ASC") + "'\nalready exists. Overwrite it?");
+  const std::string text = read_file(dir.file("SRC.ASC"));
   std::string expected = "1024\r\n";
   for (int c = 0; c < 1024; ++c) expected += std::to_string(c + 1) + "\r\n";
   EXPECT_EQ(text, expected);
+  EXPECT_EQ(read_file(dir.file("SRC.BAK")), source);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("SRC.asc")));
   EXPECT_TRUE(messages.texts().empty());
 }
 

@@ -79,6 +79,16 @@ TEST_F(HeaderPageTest, RealAsciiPage) {
   save_picture("header_page_ascii");
 }
 
+// A spectrum of large counts: the SUM line keeps to the panel, written with an
+// exponent once it has more than ten digits.
+TEST_F(HeaderPageTest, ALargeSumStaysInsideThePanel) {
+  const std::string path = dir.write_bytes("BIG.CHN", fixture::chn(std::vector<std::uint32_t>(4096, 2000000000u)).b);
+  spectrum::load_spectrum_interactive(model::type_ortec, path);
+  ASSERT_EQ(spec.channels, 4096);
+  expect_shown({{24, "BIG.CHN", true}, {168, "LENGTH: 4096 CH"}, {180, "SUM: 8.1920e+12"}, {192, "MAX: 2000000000"}});
+  save_picture("header_page_large_sum");
+}
+
 TEST_F(HeaderPageTest, AWideNameAndALongPageStayInsideThePanel) {
   // A CHN file with both descriptions at their 63 characters and both calibrations:
   // its page runs past the panel's line.
