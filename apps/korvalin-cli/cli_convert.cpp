@@ -3,6 +3,8 @@
 // (Sampo90 .SPE or ASCII .ASC, the whole spectrum).
 #include "cli_commands.h"
 #include "cli_spectrum.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
 #include "platform/report_message.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
@@ -25,13 +27,20 @@ void setup(CLI::App& app) {
                                                                                           CLI::ignore_case));
   command->add_option("-o,--output", args->output, "output file")->required();
   command->callback([args] {
+    // The output replaces its file: never the input, under whatever name.
+    if (platform::same_file(args->spectrum.path, args->output)) {
+      platform::report_message(platform::message_error,
+                               "'" + args->output + "' is the input file; choose another output!");
+      set_exit_status(2);
+      return;
+    }
     model::Spectrum s;
     model::reset_spectrum(s, false, model::type_s100);
     if (!read_spectrum_argument(args->spectrum, s)) {
       set_exit_status(1);
       return;
     }
-    const bool sampo = args->to == "spe" || args->to == "SPE";
+    const bool sampo = platform::to_lower(args->to) == "spe";
     const bool written = sampo ? spectrum::write_sampo_file(args->output, s, s.header)
                                : spectrum::write_ascii_file(args->output, s, s.channels);
     if (!written) {

@@ -6,6 +6,7 @@
 #include "platform/report_message.h"
 #include "spectrum/file_bytes.h"
 #include "spectrum/guess_type.h"
+#include "spectrum/read_m2d.h"
 #include "spectrum/read_multiadc.h"
 #include "spectrum/read_trelm.h"
 
@@ -32,6 +33,13 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
                      "spectrum type (" + type_list() + "; any case); guessed when not given");
   command.add_option("--record", argument.record, "record of a TRELM or Multi-ADC file, 1 = first")
       ->check(CLI::PositiveNumber);
+  command.add_option("--m2d-type", argument.m2d_type,
+                     "M2D data type instead of the file's: 1 float, 2 double, 3 unsigned word, 4 signed word, "
+                     "5 unsigned long, 6 signed long, 7/8 long high half first, 9 ASCII channel and count pairs, "
+                     "10 ASCII counts")
+      ->check(CLI::Range(1, 10));
+  command.add_option("--channels", argument.channels, "M2D number of channels instead of the file's")
+      ->check(CLI::Range(1, 65535));
 }
 
 bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
@@ -70,6 +78,19 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
     error("--record applies only to TRELM and Multi-ADC files!");
     return false;
   }
+  if ((argument.m2d_type > 0 || argument.channels > 0) && type != model::type_m2d) {
+    error("--m2d-type and --channels apply only to M2D files!");
+    return false;
+  }
+  if (type == model::type_m2d && (argument.m2d_type > 0 || argument.channels > 0)) {
+    // What the M2D dialog would take: the data type and the X dimension.
+    const int data_type = argument.m2d_type, channels = argument.channels;
+    options.m2d_dialog = [data_type, channels](spectrum::M2dParameters& parameters) {
+      if (data_type > 0) parameters.data_type = data_type;
+      if (channels > 0) parameters.x_dimension = channels;
+      return true;
+    };
+  }
   if (library) {
     const std::vector<std::string> records =
         type == model::type_trelm ? spectrum::trelm_record_lines(bytes) : spectrum::multiadc_record_lines(bytes);
@@ -83,22 +104,14 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
   }
 
   s.path = path;
-  spectrum::ReadReport report;
-  const spectrum::ReadStatus status = spectrum::read_spectrum(s, type, options, &report);
+  const spectrum::ReadStatus status = spectrum::read_spectrum(s, type, options);
   if (status != spectrum::ReadStatus::read) {
-    // The converter and the M2D checks have given their own messages.
+    // The reader has given its message for a file that is not of the type, the
+    // converter failure and the M2D checks; a file cut short is read with a warning.
     if (status != spectrum::ReadStatus::converter_failed && status != spectrum::ReadStatus::invalid_encoding &&
-        status != spectrum::ReadStatus::invalid_m2d_type)
+        status != spectrum::ReadStatus::invalid_m2d_type && status != spectrum::ReadStatus::not_readable)
       error("'" + path + "' " + spectrum::read_status_text(status) + " (type " + spectrum::type_name(type) + ")!");
     return false;
-  }
-  if (report.short_file) {
-    if (report.channels_provided < report.channels_read)
-      warning("'" + path + "' ends before its last " +
-              std::to_string(report.channels_read - report.channels_provided) + " of " +
-              std::to_string(report.channels_read) + " channels; they read as 0.");
-    else
-      warning("'" + path + "' is shorter than its format's header; missing fields read as 0.");
   }
   return true;
 }

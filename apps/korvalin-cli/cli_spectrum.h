@@ -16,9 +16,11 @@ struct SpectrumArgument {
   std::string path;
   std::string type_name;  // empty: guess
   int record = 0;         // 1 = first record of a TRELM or Multi-ADC file; 0: not given
+  int m2d_type = 0;       // M2D data type 1..10 instead of the file's; 0: not given
+  int channels = 0;       // M2D number of channels instead of the file's; 0: not given
 };
 
-// Adds FILE, --type and --record to a subcommand.
+// Adds FILE, --type, --record, --m2d-type and --channels to a subcommand.
 void add_spectrum_options(CLI::App& command, SpectrumArgument& argument);
 
 // Reads the spectrum into `s` (a freshly reset store) with the readers of the

@@ -19,6 +19,10 @@ std::optional<std::string> make_numbered_temp_file(const std::string& dir, const
 // A unique name in `dir` from the system's temporary-name service, created empty.
 std::optional<std::string> make_system_temp_file(const std::string& dir);
 
+// True when `a` and `b` name the same existing file (same device and inode),
+// also through symbolic or hard links and different spellings of the path.
+bool same_file(const std::string& a, const std::string& b);
+
 // Printer status codes, as the shell's printer hook shows them.
 enum PrinterStatus : int {
   printer_ready = 0,          // "Printer is ready"

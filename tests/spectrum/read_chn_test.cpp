@@ -116,7 +116,7 @@ TEST(ChnReader, ZeroGainMeansNoCalibrationAndIsStoredAsOne) {
 TEST(ChnReader, ShortFileKeepsTheBufferBeyondItsEnd) {
   fixture::FileBytes f = fixture::chn({1, 2, 3, 4}, "05JUL96 ", "1423", false);
   f.b.resize(32 + 8);  // two of four counts
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 77));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_chn(f.b, ChnVariant::ortec, "A.CHN", out), spectrum::ReadStatus::read);
   EXPECT_EQ(out.channels, 4);
   EXPECT_EQ(out.channels_provided, 2);

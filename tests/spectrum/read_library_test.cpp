@@ -176,7 +176,7 @@ TEST(TrelmReader, ListsRecordsAndReadsTheChosenOne) {
 
 TEST(TrelmReader, RecordBeyondTheEndGivesNoChannels) {
   const FileBytes f = trelm_library();
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 5));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_trelm(f.b, 2, "LIB.SPL", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 0);
 }
@@ -210,7 +210,7 @@ TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   const FileBytes f = multiadc_file();
   EXPECT_EQ(spectrum::multiadc_record_lines(f.b), (std::vector<std::string>{"Ge detector A", "Ge detector B"}));
 
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 9));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_multiadc(f.b, 1, "RUN.HPC", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 2048);  // though only 2 channels are rebuilt
   EXPECT_EQ(first(out.counts, 3), (std::vector<std::uint32_t>{3, 3, 9}));

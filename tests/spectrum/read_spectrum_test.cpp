@@ -163,7 +163,7 @@ TEST(ReadSpectrum, BytesParserGivesTheSameResultAsTheFileReader) {
     SCOPED_TRACE(type);
     model::Spectrum s;
     s.path = dir.write_bytes("X.BIN", bytes);
-    spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::over(s.counts);
+    spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::fresh();
     const ReadStatus a = spectrum::parse_spectrum(type, bytes, "X.BIN", {}, parsed);
     const ReadStatus b = spectrum::read_spectrum(s, type);
     ASSERT_EQ(a, b);
