@@ -17,6 +17,7 @@ std::uint32_t word_swapped(const std::uint8_t* p, std::size_t at) {
 bool plausible_accuspec(Bytes file) {
   using namespace accuspec;
   if (!checks::holds_header(file, counts)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* p = file.data();
   const long long stated = static_cast<long long>(platform::u16le(p, channels_a)) * platform::u16le(p, channels_b);
   if (!checks::channels_fit(file, counts, stated, 4)) return false;

@@ -90,6 +90,13 @@ bool is_text_file(Bytes file, bool dos_eof) {
   return true;
 }
 
+bool is_binary(Bytes file) {
+  // A DOS end-of-file byte may end a text file.
+  std::size_t n = file.size();
+  while (n > 0 && file[n - 1] == 0x1A) --n;
+  return !is_text_file(file.first(n), false);
+}
+
 bool finite(double v) { return std::isfinite(v); }
 
 }  // namespace spectrum::checks

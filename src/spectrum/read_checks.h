@@ -60,6 +60,11 @@ bool is_number_field(const std::uint8_t* p, std::size_t width, bool sign = false
 // feed; at least one character.
 bool is_text_file(Bytes file, bool dos_eof = true);
 
+// A file of a binary format: not plain text throughout, a DOS end-of-file
+// byte at its end aside (binary headers and counts always hold zero bytes or
+// control codes, a text file none).
+bool is_binary(Bytes file);
+
 // A real that is a number (not NaN, not infinite).
 bool finite(double v);
 

@@ -55,6 +55,7 @@ bool plausible_date_text(const std::uint8_t* h) {
 // file size (32 + 4 N, then the trailer), the times in range and the date text.
 bool plausible_chn(Bytes file) {
   if (!checks::holds_header(file, header_bytes)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* h = file.data();
   if (platform::i16le(h, 0) != -1) return false;
   if (!checks::channels_fit(file, header_bytes, platform::u16le(h, 30), 4, trailer_bytes)) return false;

@@ -24,17 +24,21 @@ std::vector<std::size_t> record_offsets(Bytes file, std::size_t limit) {
 }
 
 // The file header with the times in range and a start after 1970; at least one
-// record; every record the file holds with a channel count and a text title;
-// and the file ends with the last stated record, up to padding (a file cut
-// short ends earlier).
+// record, and room in the file for the headers of all the stated ones; every
+// record the file holds with a channel count and a text title; and the file
+// ends with the last stated record, up to padding (a file cut short ends
+// inside the data of a record).
 bool plausible_multiadc(Bytes file) {
   using namespace multiadc;
   if (!checks::holds_header(file, multiadc_file_header + 2)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* p = file.data();
   if (!checks::plausible_times(platform::i32le(p, live) / 100.0, platform::i32le(p, real) / 100.0)) return false;
   if (!checks::plausible_start(platform::i32le(p, start))) return false;
   const std::size_t count = platform::u16le(p, multiadc_file_header);
   if (count == 0) return false;
+  // Every stated record needs at least its header and its data length.
+  if (multiadc_file_header + 2 + count * (multiadc_record_header + 2) > file.size()) return false;
   std::size_t at = multiadc_file_header + 2;
   for (std::size_t k = 0; k < count; ++k) {
     if (!has(file, at, multiadc_record_header + 2)) return k > 0;  // cut short after a record

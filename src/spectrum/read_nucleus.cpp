@@ -15,6 +15,7 @@ constexpr std::size_t counts_at = 512;
 // (512 + 4 N) and a text title.
 bool plausible_nucleus(Bytes file) {
   if (!checks::holds_header(file, counts_at)) return false;
+  if (!checks::is_binary(file)) return false;
   if (!checks::channels_fit(file, counts_at, platform::u16le(file.data(), 266), 4)) return false;
   return checks::is_text_field(file.data() + nucleus_title, nucleus_title_width);
 }

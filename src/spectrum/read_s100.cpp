@@ -12,6 +12,7 @@ namespace {
 // calibration are in range, and the title is text.
 bool plausible_s100(Bytes file) {
   if (!checks::holds_header(file, model::header_size)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* h = file.data();
   if (!checks::channels_fit(file, model::header_size, platform::u16le(h, 126), 4)) return false;
   if (!checks::plausible_times(platform::i32le(h, 48) / 100.0, platform::i32le(h, 52) / 100.0)) return false;

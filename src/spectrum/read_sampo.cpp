@@ -39,6 +39,7 @@ std::int32_t hundredths(double seconds) { return int32_from_real(std::round(seco
 bool plausible_sampo(Bytes file) {
   using namespace sampo;
   if (!checks::holds_header(file, counts)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* p = file.data();
   const long long stated = platform::u16le(p, channels);
   if (!checks::channels_fit(file, counts, stated, 4)) return false;

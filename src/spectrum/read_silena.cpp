@@ -17,6 +17,7 @@ long long number_at(const std::uint8_t* part, std::size_t at, std::size_t width)
 bool plausible_silena(Bytes file) {
   using namespace silena;
   if (!checks::holds_header(file, silena_part_size)) return false;
+  if (!checks::is_binary(file)) return false;
   const std::uint8_t* p = file.data();
   if (!checks::channels_fit(file, silena_part_size, platform::u16le(p, channels), 4)) return false;
   struct Field {

@@ -30,11 +30,12 @@ std::vector<std::size_t> record_offsets(Bytes file, std::size_t limit) {
 std::string text_field(Bytes file, std::size_t at, std::size_t width) { return fixed_text(file, at, width); }
 
 // Every record of the library: a length that holds its header and its
-// compressed bytes (2042 of every 2044 bytes are data) and texts that are text;
-// at least one record.
+// compressed bytes (2042 of every 2044 bytes are data) and no more, a text
+// title and numbers as text; at least one record.
 bool plausible_trelm(Bytes file) {
   using namespace trelm;
   if (!checks::holds_header(file, trelm_record_header)) return false;
+  if (!checks::is_binary(file)) return false;
   std::size_t at = 0;
   int records = 0;
   while (has(file, at, trelm_record_header)) {
@@ -43,12 +44,17 @@ bool plausible_trelm(Bytes file) {
     if (words == 0) break;
     const std::size_t bytes = 2 * words;
     if (bytes < trelm_record_header) return false;
+    // The data fill the record: its blocks of 2044 bytes hold at most 2042 data
+    // bytes each, and no more than one block (and a byte to the even length)
+    // goes unused.
     const std::size_t data_room = bytes - trelm_record_header;
+    const std::size_t data = platform::u16le(r, data_bytes);
     const std::size_t capacity = data_room / block_size * block_data + std::min(data_room % block_size, block_data);
-    if (platform::u16le(r, data_bytes) > capacity) return false;
+    const std::size_t needed = data + 2 * (data / block_data);
+    if (data > capacity || data_room > needed + block_size + 1) return false;
     if (!checks::is_text_field(r + title, title_width)) return false;
     for (std::size_t f : {energy, angle, monitor})
-      if (!checks::is_text_field(r + f, field_width)) return false;
+      if (!checks::is_number_field(r + f, field_width, true, true)) return false;
     ++records;
     at += bytes;
   }

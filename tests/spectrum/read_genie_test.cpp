@@ -104,7 +104,7 @@ TEST(CnfFile, MalformedFiles) {
   fixture::FileBytes pointing_outside(0x900);
   pointing_outside.u32(0x70, 0x00012005).u32(0x7A, 0x7FFFFFF0);
   fixture::FileBytes spectrum_beyond_end(0xB00);
-  // A spectrum block stating 16,384 channels with room for 64: the counts there are read.
+  // A spectrum block stating 16,384 channels with room for 64: refused.
   spectrum_beyond_end.u32(0x70, 0x00012005).u32(0x7A, 0x800).u32(0x800, 0x00012005).u16(0x810, 0x30);
   spectrum_beyond_end.u16(0x828, 0x1D0).u16(0x82A, 16384);
   struct Case {
@@ -119,7 +119,7 @@ TEST(CnfFile, MalformedFiles) {
       {"no blocks", std::vector<std::uint8_t>(0x2000, 0), CnfStatus::not_cnf, 0},
       {"acquisition block but no spectrum", directory_only.b, CnfStatus::no_spectrum, 0},
       {"directory offset outside the file", pointing_outside.b, CnfStatus::not_cnf, 0},
-      {"spectrum block cut short", spectrum_beyond_end.b, CnfStatus::ok, 64},
+      {"spectrum block cut short", spectrum_beyond_end.b, CnfStatus::cut_short, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,11 +217,13 @@ TEST(GeniePcReader, OutputParsingLimitsAndClears) {
     std::size_t bytes;
     int channels;
   };
-  const Case cases[] = {{0, 0}, {7, 1}, {4 * 20000, 16384}, {4 * 5, 5}};
+  const Case cases[] = {{0, 0}, {3, 0}, {7, 1}, {4 * 20000, 16384}, {4 * 5, 5}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out(c.bytes, 1);
     spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
-    ASSERT_EQ(spectrum::parse_genie_output(out, p), ReadStatus::read);
+    // Output without one whole count is no spectrum.
+    ASSERT_EQ(spectrum::parse_genie_output(out, p), c.channels == 0 ? ReadStatus::not_readable : ReadStatus::read);
+    if (c.channels == 0) continue;
     EXPECT_EQ(p.channels, c.channels);
     EXPECT_EQ(p.counts[11], 0u);
   }
