@@ -42,13 +42,13 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
       ->check(CLI::Range(1, 65535));
 }
 
-bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
+SpectrumArgumentStatus read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy,
                    model::WidthCalibration* width) {
   const std::string& path = argument.path;
   std::vector<std::uint8_t> bytes;
   if (spectrum::read_file_prefix(path, bytes, guess_limit) != spectrum::FileReadStatus::read) {
     error("Cannot open '" + path + "'!");
-    return false;
+    return spectrum_not_read;
   }
 
   // The type: given, or guessed.
@@ -57,13 +57,13 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
     type = spectrum::type_from_name(argument.type_name);
     if (type < 0) {
       error("Unknown spectrum type '" + argument.type_name + "' (known: " + type_list() + ")!");
-      return false;
+      return spectrum_misuse;
     }
   } else {
     const spectrum::TypeGuess guess = spectrum::guess_spectrum_type(path, bytes);
     if (guess.type < 0) {
       error("Cannot tell the spectrum type of '" + path + "': " + guess.note + "!");
-      return false;
+      return spectrum_not_read;
     }
     type = guess.type;
     if (!guess.note.empty()) warning("'" + path + "': " + guess.note + ".");
@@ -76,11 +76,11 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
   const bool library = type == model::type_trelm || type == model::type_multiadc;
   if (argument.record > 0 && !library) {
     error("--record applies only to TRELM and Multi-ADC files!");
-    return false;
+    return spectrum_misuse;
   }
   if ((argument.m2d_type > 0 || argument.channels > 0) && type != model::type_m2d) {
     error("--m2d-type and --channels apply only to M2D files!");
-    return false;
+    return spectrum_misuse;
   }
   if (type == model::type_m2d && (argument.m2d_type > 0 || argument.channels > 0)) {
     // What the M2D dialog would take: the data type and the X dimension.
@@ -98,7 +98,7 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
     if (wanted > static_cast<int>(records.size())) {
       error("'" + path + "' holds " + std::to_string(records.size()) + " spectra; there is no record " +
             std::to_string(wanted) + "!");
-      return false;
+      return spectrum_not_read;
     }
     options.record = wanted - 1;
   }
@@ -111,9 +111,9 @@ bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s
     if (status != spectrum::ReadStatus::converter_failed && status != spectrum::ReadStatus::invalid_encoding &&
         status != spectrum::ReadStatus::invalid_m2d_type && status != spectrum::ReadStatus::not_readable)
       error("'" + path + "' " + spectrum::read_status_text(status) + " (type " + spectrum::type_name(type) + ")!");
-    return false;
+    return spectrum_not_read;
   }
-  return true;
+  return spectrum_read;
 }
 
 }  // namespace cli

@@ -23,11 +23,18 @@ struct SpectrumArgument {
 // Adds FILE, --type, --record, --m2d-type and --channels to a subcommand.
 void add_spectrum_options(CLI::App& command, SpectrumArgument& argument);
 
+// Outcome of reading the spectrum argument, as the exit status it gives.
+enum SpectrumArgumentStatus : int {
+  spectrum_read = 0,      // `s` holds the spectrum
+  spectrum_not_read = 1,  // the file cannot be opened or is not of the type
+  spectrum_misuse = 2,    // the arguments do not fit (unknown type, --record or --m2d-type where they do not apply)
+};
+
 // Reads the spectrum into `s` (a freshly reset store) with the readers of the
-// interactive program. On failure the reason has been reported (stderr) and the
-// result is false. With `energy` (and `width`) the file's calibrations are
-// handed over to them, as a read outside the evaluation does.
-bool read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy = nullptr,
+// interactive program. On failure the reason has been reported (stderr). With
+// `energy` (and `width`) the file's calibrations are handed over to them, as a
+// read outside the evaluation does.
+SpectrumArgumentStatus read_spectrum_argument(const SpectrumArgument& argument, model::Spectrum& s, model::EnergyCalibration* energy = nullptr,
                    model::WidthCalibration* width = nullptr);
 
 }  // namespace cli

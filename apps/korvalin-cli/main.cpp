@@ -41,8 +41,19 @@ int main(int argc, char** argv) {
   cli::install_stderr_messages();
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // Misuse: the reason, then the usage of the subcommand given (or of the
+    // tool), and exit status 2.
+    const CLI::App* used = &app;
+    for (const CLI::App* sub : app.get_subcommands()) used = sub;
+    std::fprintf(stderr, "korvalin-cli: %s\n\n%s", e.what(), used->help().c_str());
+    return 2;
   }
   return cli::exit_status();
 }

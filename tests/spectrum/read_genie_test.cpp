@@ -154,6 +154,40 @@ TEST(Gutil, WritesTheCountsOrFailsWithItsExitCode) {
   EXPECT_FALSE(std::filesystem::exists(no_output));
 }
 
+TEST(Gutil, RefusesACutShortFileAndAnOutputThatIsTheInput) {
+  testing_support::TempDir dir;
+  const std::vector<std::uint8_t> whole = file_bytes(testing_support::shared_data("spectra/xylib/SMP00011.CNF"));
+  // The file cut inside its spectrum block (it ends with the counts): the
+  // shortest cut that is not read whole is refused as cut short.
+  CnfSpectrum parsed;
+  std::vector<std::uint8_t> cut = whole;
+  while (cut.size() > 0x900 && spectrum::parse_cnf(cut, parsed) == CnfStatus::ok) cut.resize(cut.size() - 4);
+  ASSERT_EQ(spectrum::parse_cnf(cut, parsed), CnfStatus::cut_short);
+  EXPECT_EQ(parsed.channels_stated, 8192);
+  const std::string cut_path = dir.write_bytes("cut.cnf", cut);
+  EXPECT_EQ(run({gutil, cut_path, dir.file("cut.bin")}), spectrum::gutil_cut_short);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("cut.bin")));
+
+  // The output named as the input, also through a symbolic link and a hard
+  // link: refused, the input untouched.
+  const std::string in = dir.write_bytes("in.cnf", whole);
+  std::filesystem::create_symlink(in, dir.file("link.cnf"));
+  std::filesystem::create_hard_link(in, dir.file("hard.cnf"));
+  for (const std::string& out : {in, dir.file("link.cnf"), dir.file("hard.cnf"), dir.path().string() + "/./in.cnf"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(run({gutil, in, out}), spectrum::gutil_same_file);
+    EXPECT_EQ(file_bytes(in), whole);
+  }
+  // The reader's message for a cut-short file.
+  model::Spectrum s;
+  s.path = cut_path;
+  spectrum::ReadOptions options;
+  options.converter = gutil;
+  platform::MessageRecorder rec;
+  EXPECT_EQ(spectrum::read_spectrum(s, model::type_geniepc, options), ReadStatus::converter_failed);
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"The CNF file is cut short: its spectrum is incomplete!"});
+}
+
 TEST(GeniePcReader, RunsTheConverterAndTakesEveryCountItWrote) {
   const std::string cnf_path = testing_support::shared_data("spectra/xylib/SMP00011.CNF");
   CnfSpectrum cnf;
