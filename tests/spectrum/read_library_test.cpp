@@ -263,6 +263,7 @@ TEST(M2dReader, DataTypes) {
       {"signed long, high half first", 8, {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00}, {65536 + 2, 5}},
       {"ASCII pairs: channel numbers ignored", 9, text_bytes("0 5\n1 6\n"), {5, 6}},
       {"ASCII counts", 10, text_bytes("7\r\n8\r\n"), {7, 8}},
+      {"ASCII counts end at a DOS end-of-file byte", 10, text_bytes("7\r\n\x1a\x01\x02"), {7, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
