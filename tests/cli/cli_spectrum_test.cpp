@@ -261,6 +261,13 @@ TEST(CliConvert, FailuresLeaveNoOutput) {
   EXPECT_NE(r.err.find("Cannot write"), std::string::npos) << r.err;
   r = cli({"convert", dir.file("missing.chn"), "--to", "asc", "-o", dir.file("y.asc")});
   EXPECT_EQ(r.status, 1);
+  // A CNF file cut inside its counts: the converter refuses it.
+  std::string cnf = testing_support::read_file(spectra("xylib/SMP00011.CNF"));
+  cnf.resize(cnf.size() - 4 * 8000);
+  r = cli({"convert", dir.write("cut.cnf", cnf), "--to", "asc", "-o", dir.file("z.asc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("The CNF file is cut short: its spectrum is incomplete!"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("z.asc")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("y.asc")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 }
