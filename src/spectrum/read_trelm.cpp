@@ -108,6 +108,7 @@ ReadStatus parse_trelm(Bytes file, int record, const std::string&, ParsedSpectru
   if (data.size() < wanted) out.short_file = true;
 
   out.channels = expand_counts(data, out.counts);
+  out.channels_stated = out.channels;
   out.channels_provided = out.channels;
 
   out.header.set_tag_number(platform::u16le(part, irun));
