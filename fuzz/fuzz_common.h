@@ -15,6 +15,7 @@
 #include "spectrum/read_spectrum.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
+#include "spectrum/write_text_formats.h"
 
 namespace fuzzing {
 
@@ -55,6 +56,9 @@ inline void exercise(int type, spectrum::ParsedSpectrum&& parsed, bool dual) {
   const std::vector<std::uint8_t> sampo = spectrum::sampo_spectrum_bytes(s, s.header);
   check(sampo.size() == 780 + 4 * static_cast<std::size_t>(s.channels));
   (void)spectrum::ascii_spectrum_text(s, s.channels);
+  check(spectrum::spe_text_of(s).find("$DATA:") != std::string::npos);
+  check(spectrum::n42_text_of(s).find("<ChannelData>") != std::string::npos);
+  check(!spectrum::csv_text_of(s).empty());
 }
 
 // Parses `data` with the reader of `type` through the common bytes entry point.

@@ -25,6 +25,9 @@ real_seeds() {
     cnf) pattern='*.[cC][nN][fF]' ;;
     ascii) pattern='*.[aA][sS][cC]' ;;
     silena|m2d) pattern='*.[dD][aA][tT]' ;;
+    spe_text) pattern='*.[sS][pP][eE]' ;;
+    n42) pattern='*.[nN]42' ;;
+    csv) pattern='*.[cC][sS][vV]' ;;
     guess_type) pattern='*.*' ;;
     *) return 0 ;;
   esac

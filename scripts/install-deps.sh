@@ -13,6 +13,7 @@ libbenchmark-dev
 libcli11-dev
 nlohmann-json3-dev
 libpng-dev
+libpugixml-dev
 libsdl2-dev
 xvfb
 xauth

@@ -5,8 +5,9 @@
 // file cut short (fewer channels than its spectrum block states) and an OUT
 // that is IN (also through a link) are refused.
 //
-// gutil --info IN prints what the file records beside the counts (times,
-// calibration, title) as "key: value" lines.
+// gutil IN OUT HEADER also writes what the file records beside the counts
+// (times, start, calibration, title) to HEADER as "key: value" lines, which the
+// Genie-PC reader takes for the spectrum's header; gutil --info IN prints them.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -46,29 +47,7 @@ int load(const char* path, spectrum::CnfSpectrum& cnf) {
 }
 
 int print_info(const spectrum::CnfSpectrum& cnf) {
-  std::printf("channels: %d\n", static_cast<int>(cnf.counts.size()));
-  if (cnf.has_times) {
-    std::printf("live_time: %.3f\nreal_time: %.3f\n", cnf.live_time, cnf.real_time);
-  } else {
-    std::printf("live_time: none\nreal_time: none\n");
-  }
-  if (cnf.start != 0) {
-    const std::time_t t = static_cast<std::time_t>(cnf.start);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::printf("start: %s\n", text);
-  } else {
-    std::printf("start: none\n");
-  }
-  if (cnf.has_energy)
-    std::printf("energy: %.9g %.9g %.9g %.9g %s\n", cnf.energy[0], cnf.energy[1], cnf.energy[2], cnf.energy[3],
-                cnf.energy_unit.c_str());
-  else
-    std::printf("energy: none\n");
-  std::printf("shape: %.9g %.9g %.9g %.9g\n", cnf.shape[0], cnf.shape[1], cnf.shape[2], cnf.shape[3]);
-  std::printf("title: %s\nmode: %s\n", cnf.title.c_str(), cnf.mode.c_str());
+  std::fputs(spectrum::cnf_info_text(cnf).c_str(), stdout);
   return spectrum::gutil_ok;
 }
 
@@ -80,7 +59,8 @@ int main(int argc, char** argv) {
     const int status = load(argv[2], cnf);
     return status == spectrum::gutil_ok ? print_info(cnf) : status;
   }
-  if (argc != 3) return fail(spectrum::gutil_usage, "usage: gutil IN.CNF OUT  |  gutil --info IN.CNF");
+  if (argc != 3 && argc != 4)
+    return fail(spectrum::gutil_usage, "usage: gutil IN.CNF OUT [HEADER]  |  gutil --info IN.CNF");
 
   // The output replaces its file: never the input, under whatever name.
   if (platform::same_file(argv[1], argv[2]))
@@ -90,5 +70,10 @@ int main(int argc, char** argv) {
   if (status != spectrum::gutil_ok) return status;
   if (!spectrum::write_file_atomically(argv[2], spectrum::cnf_counts_bytes(cnf)))
     return fail(spectrum::gutil_cannot_write, std::string("cannot write '") + argv[2] + "'");
+  if (argc == 4) {
+    const std::string info = spectrum::cnf_info_text(cnf);
+    if (!spectrum::write_file_atomically(argv[3], std::vector<std::uint8_t>(info.begin(), info.end())))
+      return fail(spectrum::gutil_cannot_write, std::string("cannot write '") + argv[3] + "'");
+  }
   return spectrum::gutil_ok;
 }

@@ -4,10 +4,10 @@
 #include "cli_commands.h"
 #include "cli_spectrum.h"
 #include "platform/files.h"
-#include "platform/text_lines.h"
 #include "platform/report_message.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
+#include "spectrum/write_text_formats.h"
 
 namespace cli {
 
@@ -21,10 +21,14 @@ struct ConvertArguments {
 
 void setup(CLI::App& app) {
   auto args = std::make_shared<ConvertArguments>();
-  CLI::App* command = app.add_subcommand("convert", "Write a spectrum file as Sampo90 (.spe) or ASCII (.asc)");
+  CLI::App* command = app.add_subcommand(
+      "convert", "Write a spectrum file as Sampo90 (.spe), ASCII (.asc), text SPE, N42 (2011) or CSV");
   add_spectrum_options(*command, args->spectrum);
-  command->add_option("--to", args->to, "output format")->required()->check(CLI::IsMember({"spe", "asc"},
-                                                                                          CLI::ignore_case));
+  command
+      ->add_option("--to", args->to,
+                   "output format: spe (Sampo90, binary), asc (ASCII), spe-text (IAEA/ORTEC text SPE), n42, csv")
+      ->required()
+      ->transform(CLI::IsMember({"spe", "asc", "spe-text", "n42", "csv"}, CLI::ignore_case));
   command->add_option("-o,--output", args->output, "output file")->required();
   command->callback([args] {
     // The output replaces its file: never the input, under whatever name.
@@ -40,9 +44,13 @@ void setup(CLI::App& app) {
       set_exit_status(status);
       return;
     }
-    const bool sampo = platform::to_lower(args->to) == "spe";
-    const bool written = sampo ? spectrum::write_sampo_file(args->output, s, s.header)
-                               : spectrum::write_ascii_file(args->output, s, s.channels);
+    const std::string& to = args->to;  // the member name, in its own case
+    bool written = false;
+    if (to == "spe") written = spectrum::write_sampo_file(args->output, s, s.header);
+    else if (to == "asc") written = spectrum::write_ascii_file(args->output, s, s.channels);
+    else if (to == "spe-text") written = spectrum::write_spe_text_file(args->output, s);
+    else if (to == "n42") written = spectrum::write_n42_file(args->output, s);
+    else written = spectrum::write_csv_file(args->output, s);
     if (!written) {
       platform::report_message(platform::message_error, "Cannot write '" + args->output + "'!");
       set_exit_status(1);

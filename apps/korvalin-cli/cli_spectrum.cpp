@@ -8,6 +8,7 @@
 #include "spectrum/guess_type.h"
 #include "spectrum/read_m2d.h"
 #include "spectrum/read_multiadc.h"
+#include "spectrum/read_n42.h"
 #include "spectrum/read_trelm.h"
 
 namespace cli {
@@ -31,7 +32,7 @@ void add_spectrum_options(CLI::App& command, SpectrumArgument& argument) {
   command.add_option("FILE", argument.path, "spectrum file")->required();
   command.add_option("--type", argument.type_name,
                      "spectrum type (" + type_list() + "; any case); guessed when not given");
-  command.add_option("--record", argument.record, "record of a TRELM or Multi-ADC file, 1 = first")
+  command.add_option("--record", argument.record, "record of a TRELM, Multi-ADC or N42 file, 1 = first")
       ->check(CLI::PositiveNumber);
   command.add_option("--m2d-type", argument.m2d_type,
                      "M2D data type instead of the file's: 1 float, 2 double, 3 unsigned word, 4 signed word, "
@@ -73,9 +74,9 @@ SpectrumArgumentStatus read_spectrum_argument(const SpectrumArgument& argument, 
   spectrum::ReadOptions options;
   options.energy = energy;
   options.width = width;
-  const bool library = type == model::type_trelm || type == model::type_multiadc;
+  const bool library = type == model::type_trelm || type == model::type_multiadc || type == model::type_n42;
   if (argument.record > 0 && !library) {
-    error("--record applies only to TRELM and Multi-ADC files!");
+    error("--record applies only to TRELM, Multi-ADC and N42 files!");
     return spectrum_misuse;
   }
   if ((argument.m2d_type > 0 || argument.channels > 0) && type != model::type_m2d) {
@@ -92,8 +93,9 @@ SpectrumArgumentStatus read_spectrum_argument(const SpectrumArgument& argument, 
     };
   }
   if (library) {
-    const std::vector<std::string> records =
-        type == model::type_trelm ? spectrum::trelm_record_lines(bytes) : spectrum::multiadc_record_lines(bytes);
+    const std::vector<std::string> records = type == model::type_trelm      ? spectrum::trelm_record_lines(bytes)
+                                             : type == model::type_multiadc ? spectrum::multiadc_record_lines(bytes)
+                                                                            : spectrum::n42_record_lines(bytes);
     const int wanted = argument.record > 0 ? argument.record : 1;
     if (wanted > static_cast<int>(records.size())) {
       error("'" + path + "' holds " + std::to_string(records.size()) + " spectra; there is no record " +

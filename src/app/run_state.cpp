@@ -10,6 +10,7 @@
 #include "spectrum/commands/spectrum_commands.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
 #include "ui/status_line.h"
@@ -34,6 +35,7 @@ void reset_run_state() {
   ui::reset_ui_state();
   ui::reset_help();
   ui::set_help_viewer(nullptr);
+  ui::reset_help_viewer();
   ui::set_screen_dump(nullptr);
   ui::reset_status_line();
   ui::reset_file_dialog_state();

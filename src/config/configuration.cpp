@@ -44,7 +44,8 @@ void scan(const std::string& value, const char* format, T& target) {
 int spectrum_type_of(const std::string& value) {
   const std::string lower = platform::to_lower(value);
   const auto& types = model::spectrum_types();
-  for (int i = 0; i < model::named_type_count; ++i) {
+  for (int i = 0; i < model::spectrum_type_count; ++i) {
+    if (!model::has_type_name(i)) continue;
     const std::string name = platform::to_lower(types[i].name);
     if (lower.rfind(name, 0) == 0) return i;
   }

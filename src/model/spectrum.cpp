@@ -21,13 +21,21 @@ const std::array<SpectrumType, spectrum_type_count>& spectrum_types() {
       {"TRELM", "SPL TRELM library    ", 2},
       {"MultiADCM2D", "HPC Multi-ADC system ", 20},
       {nullptr, "DAT M2D data file    ", 21},
+      {"SPE", "SPE text spectrum    ", 22},
+      {"N42", "N42 ANSI N42.42 XML  ", 23},
+      {"CSV", "CSV comma-separated  ", 24},
   }};
   return table;
 }
 
+bool has_type_name(int type) {
+  return type >= 0 && type < spectrum_type_count && spectrum_types()[static_cast<std::size_t>(type)].name != nullptr;
+}
+
 int find_type_by_name(const std::string& name) {
   const auto& types = spectrum_types();
-  for (int i = 0; i < named_type_count; ++i) {
+  for (int i = 0; i < spectrum_type_count; ++i) {
+    if (!has_type_name(i)) continue;
     const std::string candidate = types[i].name;
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {

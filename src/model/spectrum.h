@@ -31,9 +31,14 @@ enum SpectrumTypeIndex : int {
   type_trelm = 9,
   type_multiadc = 10,
   type_m2d = 11,
+  // Formats of today's acquisition programs, after the twelve of old so that every
+  // stored type number keeps its meaning.
+  type_spe_text = 12,  // IAEA / ORTEC text SPE ($SPEC_ID, $DATA, ...)
+  type_n42 = 13,       // ANSI N42.42 XML (2006 and 2011)
+  type_csv = 14,       // counts, or channel/energy and counts, separated by commas
 };
-constexpr int spectrum_type_count = 12;
-constexpr int named_type_count = 11;  // type 11 (M2D) has no name
+constexpr int spectrum_type_count = 15;
+constexpr int classic_type_count = 12;  // types 0..11, those of the Open dialog of old
 
 struct SpectrumType {
   const char* name;          // command-line and configuration name; nullptr for M2D
@@ -41,8 +46,12 @@ struct SpectrumType {
   int header_page;           // information page drawn for this type
 };
 
-// The table of the twelve spectrum types, indexed by SpectrumTypeIndex.
+// The table of the spectrum types, indexed by SpectrumTypeIndex. Every type but
+// 11 (M2D) has a name.
 const std::array<SpectrumType, spectrum_type_count>& spectrum_types();
+
+// True when the type has a command-line and configuration name.
+bool has_type_name(int type);
 
 // Index of the type whose name equals `name` without regard to case, or -1.
 int find_type_by_name(const std::string& name);

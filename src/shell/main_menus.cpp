@@ -55,11 +55,13 @@ constexpr std::array<Pulldown, main_pulldown_count> initial_pulldowns = {{
      menu_item("Second Half", 'e', off, 2, 118), menu_item("1st Quarter", '1', off, 3, 118),
      menu_item("2nd Quarter", '2', off, 4, 118), menu_item("3rd Quarter", '3', off, 5, 118),
      menu_item("4th Quarter", '4', off, 6, 118)},
-    // Write: only Sampo90 and ASCII have writers
+    // Write: Sampo90, ASCII and the three exchange formats have writers
     {menu_item("Sampo90  *.spe", 'm', off, 0, 113), menu_item("S100     *.mca", 'S', off, 0, 113),
      menu_item("AccuSpec *.dat", 'A', off, 0, 113), menu_item("ORTEC    *.chn", 'O', off, 0, 113),
      menu_item("Nucleus  *.spm", 'N', off, 0, 113), menu_item("Silena   *.dat", 'l', off, 0, 113),
-     menu_item("ASCII    *.asc", 'I', off, 0, 113), menu_item("TRELM    *.spl", 'T', off, 0, 113)},
+     menu_item("ASCII    *.asc", 'I', off, 0, 113), menu_item("TRELM    *.spl", 'T', off, 0, 113),
+     menu_item("SPE text *.spe", 'P', off, 0, 113), menu_item("N42 XML  *.n42", 'X', off, 0, 113),
+     menu_item("CSV      *.csv", 'V', off, 0, 113)},
     // Qual.Assurance
     {menu_item("ADC test", 'A', off, 0, 19), menu_item("Nonlin", 'N', off, 0, 33),
      menu_item("Efficiency", 'E', off, 0, 52), menu_item("FWHM", 'F', off, 0, 134)},

@@ -24,7 +24,7 @@ enum MainPulldown : int {
   main_pulldown_count = 11,
 };
 constexpr int main_bar_count = 6;
-constexpr int main_slots = 9;
+constexpr int main_slots = 11;
 
 ui::MenuSet& main_menu_set();
 // The tables as the program starts (before the start-up adjustments).

@@ -1,6 +1,8 @@
 #include "shell/program_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/input.h"
@@ -15,6 +17,7 @@
 #include "shell/startup.h"
 #include "spectrum/read_spectrum.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
 
@@ -26,6 +29,40 @@ SpectrumLoader& loader() {
   return l;
 }
 }  // namespace
+
+ui::AboutText about_text() {
+  ui::AboutText about;
+  about.product = product_name;
+  about.version = version_string;
+  about.build = build_code();
+  // Owner and years, address, telephone and fax, e-mail, web (at most 46 characters each).
+  about.notice = {"(c) The Korvalin-PC team, 2025-2026",
+                  "Gamma Spectroscopy Laboratory",
+                  "Tel./Fax: see the project's web page",
+                  "E-mail: korvalin-pc@example.org",
+                  "Web: https://korvalin-pc.example.org"};
+  return about;
+}
+
+std::string build_code() {
+  // The compiler's date, "Mmm dd yyyy", as yyyymmdd.
+  static const char* const months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* date = __DATE__;
+  int month = 1;
+  for (int m = 0; m < 12; ++m)
+    if (std::string_view(months + 3 * m, 3) == std::string_view(date, 3)) month = m + 1;
+  char code[40];
+  const int day = std::atoi(date + 4);
+  const int year = std::atoi(date + 7);
+  std::snprintf(code, sizeof code, "%04d%02d%02d", year, month, day);
+  return code;
+}
+
+void install_help(const std::string& program_directory) {
+  std::string path = platform::find_program_file(program_directory, ui::help_file_name);
+  if (path.empty()) path = platform::append_slash(program_directory) + ui::help_file_name;
+  ui::install_help_viewer(ui::HelpViewerSettings{path, about_text()});
+}
 
 void set_spectrum_loader(SpectrumLoader l) { loader() = std::move(l); }
 bool has_spectrum_loader() { return static_cast<bool>(loader()); }
@@ -62,6 +99,7 @@ void start_graphics_session(const platform::MessageHandler& messages) {
   ui::draw_menu_bar();
   ui::set_help_context(1);
   platform::hide_pointer();
+  install_help(p.startup.program_directory);
   ui::set_screen_dump([] { dump_screen(program().startup.temp_directory, bmp_palette(program().config)); });
 
   install_printer_status_callback();

@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/report_message.h"
+#include "ui/help_viewer.h"
 
 namespace shell {
 
@@ -39,6 +40,14 @@ int run_interactive(const std::vector<std::string>& args, const char* argv0, con
 // configuration and fit settings, menu adjustments, the empty screen and the
 // start screen, the deferred messages and the command-line spectrum.
 void start_graphics_session(const platform::MessageHandler& messages);
+
+// Makes F1 and the Help menu open the help viewer on the help file found in the
+// program directory (a missing file gives "Error loading help file!" when help
+// is asked for).
+void install_help(const std::string& program_directory);
+// The lines of the About box, and the build code it shows (the build date, yyyymmdd).
+ui::AboutText about_text();
+std::string build_code();
 
 // Runs main_loop_step until the exit request is set.
 void run_main_loop();

@@ -65,11 +65,12 @@ CommandLineRequest parse_command_line(const std::vector<std::string>& args, cons
 std::string illegal_type_message() {
   std::string text = "Illegal spectrum type on the command line!\nAllowed types: ";
   const auto& types = model::spectrum_types();
-  for (int i = 0; i < model::named_type_count; ++i) {
+  for (int i = 0; i < model::spectrum_type_count; ++i) {
+    if (!model::has_type_name(i)) continue;
     text += "/";
     text += types[i].name;
-    if (i + 1 < model::named_type_count) text += ",";
-    text += (i == model::type_geniepc || i == model::type_ascii) ? "\n" : " ";
+    if (i + 1 < model::spectrum_type_count) text += ",";
+    text += (i == model::type_geniepc || i == model::type_ascii || i == model::type_multiadc) ? "\n" : " ";
   }
   return text;
 }

@@ -1,6 +1,13 @@
 #include "spectrum/cnf_file.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sstream>
 
 #include "platform/byte_order.h"
 #include "spectrum/read_common.h"
@@ -156,6 +163,111 @@ std::vector<std::uint8_t> cnf_counts_bytes(const CnfSpectrum& cnf) {
   std::vector<std::uint8_t> out(4 * cnf.counts.size());
   for (std::size_t c = 0; c < cnf.counts.size(); ++c) platform::put_u32le(out.data(), 4 * c, cnf.counts[c]);
   return out;
+}
+
+namespace {
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+bool parse_reals(const std::string& value, double* out, int n) {
+  std::istringstream in(value);
+  for (int k = 0; k < n; ++k)
+    if (!(in >> out[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string cnf_info_text(const CnfSpectrum& cnf) {
+  std::string text = printed("channels: %d\n", static_cast<int>(cnf.counts.size()));
+  if (cnf.has_times)
+    text += printed("live_time: %.3f\nreal_time: %.3f\n", cnf.live_time, cnf.real_time);
+  else
+    text += "live_time: none\nreal_time: none\n";
+  if (cnf.start != 0) {
+    const std::time_t t = static_cast<std::time_t>(cnf.start);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &utc);
+    text += printed("start: %s\n", when);
+  } else {
+    text += "start: none\n";
+  }
+  if (cnf.has_energy)
+    text += printed("energy: %.9g %.9g %.9g %.9g %s\n", cnf.energy[0], cnf.energy[1], cnf.energy[2], cnf.energy[3],
+                    cnf.energy_unit.c_str());
+  else
+    text += "energy: none\n";
+  text += printed("shape: %.9g %.9g %.9g %.9g\n", cnf.shape[0], cnf.shape[1], cnf.shape[2], cnf.shape[3]);
+  // Title and mode may hold any bytes but line ends.
+  std::string title = cnf.title, mode = cnf.mode;
+  for (std::string* t : {&title, &mode}) std::replace_if(t->begin(), t->end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  text += "title: " + title + "\nmode: " + mode + "\n";
+  return text;
+}
+
+bool parse_cnf_info(const std::string& text, CnfSpectrum& out) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) {
+      if (line.size() >= 1 && line.back() == ':') line += " ";  // "title:" with an empty value
+      else continue;
+    }
+    const std::string key = line.substr(0, line.find(':'));
+    const std::string value = line.substr(std::min(line.size(), line.find(':') + 2));
+    if (key == "channels") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || n < 0) return false;
+      out.channels_stated = static_cast<int>(std::min<long>(n, 1L << 30));
+    } else if (key == "live_time" || key == "real_time") {
+      if (value == "none") continue;
+      double v = 0.0;
+      if (!parse_reals(value, &v, 1) || !(v >= 0.0)) return false;
+      (key == "live_time" ? out.live_time : out.real_time) = v;
+      out.has_times = true;
+    } else if (key == "start") {
+      if (value == "none") continue;
+      std::tm t{};
+      if (std::sscanf(value.c_str(), "%d-%d-%dT%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                      &t.tm_sec) != 6)
+        return false;
+      t.tm_year -= 1900;
+      t.tm_mon -= 1;
+      out.start = static_cast<long long>(timegm(&t));
+    } else if (key == "energy") {
+      if (value == "none") continue;
+      double a[4];
+      if (!parse_reals(value, a, 4)) return false;
+      std::copy(a, a + 4, out.energy.begin());
+      std::istringstream rest(value);
+      std::string skip;
+      for (int k = 0; k < 4; ++k) rest >> skip;
+      rest >> out.energy_unit;
+      out.has_energy = true;
+    } else if (key == "shape") {
+      double b[4];
+      if (!parse_reals(value, b, 4)) return false;
+      std::copy(b, b + 4, out.shape.begin());
+    } else if (key == "title") {
+      out.title = value;
+    } else if (key == "mode") {
+      out.mode = value;
+    }
+  }
+  return true;
 }
 
 }  // namespace spectrum

@@ -53,4 +53,20 @@ CnfStatus parse_cnf(std::span<const std::uint8_t> file, CnfSpectrum& out);
 // The converter's output for `cnf`: its counts as little-endian 32-bit integers.
 std::vector<std::uint8_t> cnf_counts_bytes(const CnfSpectrum& cnf);
 
+// What the file records beside the counts, as "key: value" lines (LF ends):
+//   channels: N
+//   live_time: S.SSS | none        real_time: S.SSS | none
+//   start: YYYY-MM-DDTHH:MM:SS | none   (the recorded wall-clock time)
+//   energy: A0 A1 A2 A3 UNIT | none
+//   shape: B0 B1 B2 B3
+//   title: TEXT                     mode: TEXT
+// gutil prints it with --info and writes it to its third argument, from which the
+// Genie-PC reader takes the header.
+std::string cnf_info_text(const CnfSpectrum& cnf);
+
+// Reads such a text back into `out` (everything but the counts; `channels_stated`
+// from "channels"). Unknown keys are skipped; false when a known key's value
+// does not parse, with `out` then as far as it got.
+bool parse_cnf_info(const std::string& text, CnfSpectrum& out);
+
 }  // namespace spectrum

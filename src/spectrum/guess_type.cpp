@@ -6,6 +6,9 @@
 
 #include "platform/byte_order.h"
 #include "spectrum/read_m2d.h"
+#include "spectrum/read_n42.h"
+#include "spectrum/read_spe_text.h"
+#include "spectrum/text_format_part.h"
 
 namespace spectrum {
 
@@ -72,6 +75,23 @@ bool is_cnf(Bytes f) {
 
 bool is_m2d_header(Bytes f) { return f.size() >= 3 && std::memcmp(f.data(), "M2D", 3) == 0; }
 
+// Text whose first lines hold the same number (two or more) of comma- or
+// semicolon-separated fields.
+bool looks_like_csv(Bytes f) {
+  if (!is_text(f)) return false;
+  const std::vector<std::string> lines = text_file_lines(f.data(), std::min<std::size_t>(f.size(), 4096));
+  std::size_t fields = 0, seen = 0;
+  for (std::size_t k = 0; k < lines.size() && seen < 5; ++k) {
+    if (lines[k].find_first_not_of(" \t") == std::string::npos) continue;
+    const std::size_t n = 1 + static_cast<std::size_t>(std::count_if(lines[k].begin(), lines[k].end(),
+                                                                      [](char c) { return c == ',' || c == ';'; }));
+    if (n < 2 || (seen > 0 && n != fields)) return false;
+    fields = n;
+    ++seen;
+  }
+  return seen > 0;
+}
+
 // ASCII spectra: the first number, then at least that many more.
 enum class AsciiFit { no, exact, more };
 AsciiFit ascii_fit(Bytes f, long long& stated) {
@@ -96,9 +116,9 @@ TypeGuess guess_text(Bytes f) {
                       ") is not its number of counts, so not an ASCII spectrum; --type ASCII reads it anyway"};
     case AsciiFit::no: break;
   }
-  const std::string start(reinterpret_cast<const char*>(f.data()), std::min<std::size_t>(f.size(), 16));
-  if (start.rfind("$SPEC_ID", 0) == 0 || start.rfind("$MEAS_TIM", 0) == 0 || start.rfind("$DATE_MEA", 0) == 0)
-    return {-1, "a text SPE file with $ sections, which is not one of the spectrum formats read here"};
+  if (looks_like_spe_text(f)) return {model::type_spe_text, ""};
+  if (looks_like_n42(f)) return {model::type_n42, ""};
+  if (looks_like_csv(f)) return {model::type_csv, "guessed from its comma-separated columns"};
   return {-1, "a text file that is not an ASCII spectrum (the number of channels, then the counts)"};
 }
 
@@ -143,6 +163,11 @@ TypeGuess guess_spectrum_type(const std::string& path, Bytes f) {
     if (is_text(f)) return guess_text(f);
     return {-1, "the size does not fit the Sampo90 layout"};
   }
+  if (ext == "n42" || ext == "xml") {
+    if (looks_like_n42(f)) return {model::type_n42, ""};
+    return {-1, "not an N42 document: no RadInstrumentData or N42InstrumentData element"};
+  }
+  if (ext == "csv") return is_text(f) ? TypeGuess{model::type_csv, ""} : TypeGuess{-1, "a binary file, not a CSV spectrum"};
   if (ext == "spm") return {model::type_nucleus, is_nucleus(f) ? "" : "the size does not fit the Nucleus layout"};
   if (ext == "spl") return {model::type_trelm, ""};
   if (ext == "hpc") return {model::type_multiadc, ""};

@@ -12,6 +12,10 @@
 //                       is a raw M2D array, so it is the last guess for .DAT
 //   ASCII               text whose first number is followed by that many numbers
 //   Genie-PC .CNF       the CAM block directory (a block id 0x000120xx at 0x70)
+//   text SPE            text whose first line is a "$NAME:" section
+//   N42 .N42/.XML       an XML root element RadInstrumentData or N42InstrumentData
+//   CSV                 .CSV, or text whose first lines hold the same number of
+//                       comma- or semicolon-separated fields
 //   Nucleus .SPM, TRELM .SPL, Multi-ADC .HPC: only by the extension.
 #pragma once
 
@@ -22,7 +26,7 @@
 namespace spectrum {
 
 struct TypeGuess {
-  int type = -1;     // 0..11, or -1 when the file is none of the types
+  int type = -1;     // a spectrum type, or -1 when the file is none of them
   std::string note;  // why, when the guess is weak or failed (empty when sure)
 };
 

@@ -7,6 +7,7 @@
 #include "platform/byte_order.h"
 #include "spectrum/read_accuspec.h"
 #include "spectrum/read_chn.h"
+#include "spectrum/read_genie.h"
 #include "spectrum/read_common.h"
 #include "spectrum/read_m2d.h"
 #include "spectrum/read_multiadc.h"
@@ -14,6 +15,7 @@
 #include "spectrum/read_sampo.h"
 #include "spectrum/read_silena.h"
 #include "spectrum/read_trelm.h"
+#include "spectrum/text_format_part.h"
 
 namespace spectrum {
 
@@ -195,6 +197,60 @@ void plain_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.no_calibration();
 }
 
+// Genie-PC: the plain page while the converter gave no header, else the title,
+// times, start and the energy calibration the file records.
+void genie_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
+  if (s.format_header.size() < genie_part_size) return plain_page(s, p, page);
+  const model::SpectrumHeader& h = s.header;
+  page.title = fixed_text(s.format_header.data(), genie_part_size);
+  if (page.title.empty()) page.title = h.title();  // "Genie-PC spectrum"
+  p.wrapped(page.title, genie_part_size);
+  p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
+  if (h.start_time() != 0) p.collected_at(h.start_time());
+  p.heading("CALIBRATION:");
+  if (is_calibrated(h.energy_gain())) {
+    p.line("ENERGY");
+    p.line(format("Unit: %5s", h.energy_unit().c_str()));
+    p.line(format("E0: %8.4f", h.energy_offset()));
+    p.line(format("E1: %8.4f", h.energy_gain()));
+    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
+  } else {
+    p.line("NO ENERGY");
+  }
+  p.line("NO WIDTH");
+}
+
+// Text SPE, N42 and CSV: title, remark, record, times, start and both
+// calibrations, as far as the file gave them.
+void text_format_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
+  const model::SpectrumHeader& h = s.header;
+  const TextFormatPart part = TextFormatPart::from(s.format_header);
+  page.title = part.title.empty() ? h.title() : part.title;
+  // Title and remark are cut so that the page keeps its statistics in the panel.
+  p.wrapped(page.title, 45);
+  if (!part.remark.empty()) p.wrapped(part.remark, 30);
+  if (part.records > 1) p.line(format("Spectrum %d of %d", part.record, part.records));
+  if (h.live_time_cs() != 0 || h.true_time_cs() != 0) p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
+  if (h.start_time() != 0) p.collected_at(h.start_time());
+  p.heading("CALIBRATION:");
+  if (is_calibrated(h.energy_gain())) {
+    p.line("ENERGY");
+    p.line(format("E0: %8.4f", h.energy_offset()));
+    p.line(format("E1: %8.4f", h.energy_gain()));
+    if (h.calibration_order() == 2) p.line(format("E2:%10.3e", h.energy_e2()));
+  } else {
+    p.line("NO ENERGY");
+  }
+  if (part.has_width) {
+    p.line("WIDTH (ch)");
+    p.line(format("A: %8.4f", part.width[0]));
+    p.line(format("B: %8.6f", part.width[1]));
+    if (part.width[2] != 0.0) p.line(format("C:%10.3e", part.width[2]));
+  } else {
+    p.line("NO WIDTH");
+  }
+}
+
 void nucleus_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::uint8_t* part = part_of(s, nucleus_part_size);
   page.name_left = true;
@@ -328,13 +384,16 @@ HeaderPage header_page(const model::Spectrum& s, bool statistics) {
     case model::type_ortec:
     case model::type_seiko: chn_page(s, p, page); break;
     case model::type_sampo90: sampo_page(s, p, page); break;
-    case model::type_geniepc:
+    case model::type_geniepc: genie_page(s, p, page); break;
     case model::type_ascii: plain_page(s, p, page); break;
     case model::type_nucleus: nucleus_page(s, p, page); break;
     case model::type_silena: silena_page(s, p, page); break;
     case model::type_trelm: trelm_page(s, p, page); break;
     case model::type_multiadc: multiadc_page(s, p, page); break;
     case model::type_m2d: m2d_page(s, p, page); break;
+    case model::type_spe_text:
+    case model::type_n42:
+    case model::type_csv: text_format_page(s, p, page); break;
     default: break;
   }
   if (statistics) p.statistics(s);
@@ -375,8 +434,29 @@ FileCalibration file_calibration(const model::Spectrum& s) {
     case model::type_silena:
       from_file(silena_e0(s.format_header), silena_e1(s.format_header));
       break;
-    case model::type_nucleus:
     case model::type_geniepc:
+      if (is_calibrated(s.header.energy_gain()))
+        from_file(s.header.energy_offset(), s.header.energy_gain());
+      else
+        c.energy = FileCalibration::Energy::one_kev_per_channel;
+      break;
+    case model::type_spe_text:
+    case model::type_n42:
+    case model::type_csv: {
+      if (is_calibrated(s.header.energy_gain()))
+        from_file(s.header.energy_offset(), s.header.energy_gain());
+      else
+        c.energy = FileCalibration::Energy::one_kev_per_channel;
+      const TextFormatPart part = TextFormatPart::from(s.format_header);
+      if (part.has_width) {
+        c.width = true;
+        c.a = part.width[0];
+        c.b = part.width[1];
+        c.c = part.width[2];
+      }
+      break;
+    }
+    case model::type_nucleus:
     case model::type_ascii:
     case model::type_trelm:
       c.energy = FileCalibration::Energy::one_kev_per_channel;
@@ -408,7 +488,7 @@ void hand_over_calibration(const model::Spectrum& s, model::EnergyCalibration& e
   }
   if (c.width && width != nullptr) {
     const double c1 = width->c1, c2 = width->c2;
-    (void)model::set_width_points(*width, c1, c.a + c.b * c1, c2, c.a + c.b * c2);
+    (void)model::set_width_points(*width, c1, c.a + (c.b + c.c * c1) * c1, c2, c.a + (c.b + c.c * c2) * c2);
     width->source = s.display_name;
   }
 }

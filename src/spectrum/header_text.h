@@ -60,8 +60,9 @@ struct FileCalibration {
   double e0 = 0.0;            // keV
   double e1 = 1.0;            // keV per channel (0 already replaced by 1)
   bool shows_energy = false;  // the page shows "ENERGY" (e1 is neither 0 nor 1)
-  bool width = false;         // a width calibration is handed over (CHN)
-  double a = 0.0, b = 0.0;    // FWHM = a + b * channel, channels
+  bool width = false;         // a width calibration is handed over (CHN, text SPE, N42)
+  double a = 0.0, b = 0.0;    // FWHM = a + b * channel (+ c * channel^2), channels
+  double c = 0.0;
 };
 
 FileCalibration file_calibration(const model::Spectrum& s);

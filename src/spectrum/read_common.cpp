@@ -20,6 +20,7 @@ const char* read_status_text(ReadStatus status) {
     case ReadStatus::invalid_m2d_type: return "has an invalid spectrum type";
     case ReadStatus::converter_failed: return "could not be converted";
     case ReadStatus::unknown_type: return "was given an unknown spectrum type";
+    case ReadStatus::malformed: return "is damaged";
   }
   return "?";
 }

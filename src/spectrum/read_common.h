@@ -32,7 +32,8 @@ enum class [[nodiscard]] ReadStatus {
   invalid_encoding,  // M2D data type outside 1..10 ("Invalid channel encoding mode!"); nothing loaded
   invalid_m2d_type,  // M2D spectrum type 3 or more ("Invalid spectrum type!"); nothing loaded
   converter_failed,  // the CNF converter could not run or failed (message shown); nothing loaded
-  unknown_type,      // the type number is not one of 0..11; nothing changed
+  unknown_type,      // the type number is not one of the spectrum types; nothing changed
+  malformed,         // the file is of the type but cannot be used (ParsedSpectrum::problem says why); nothing loaded
 };
 
 // One short phrase per status, for the batch tool's messages ("cannot be opened").
@@ -46,7 +47,8 @@ struct ParsedSpectrum {
   long long channels_stated = 0;  // channels the file states (may exceed max_channels)
   int channels_provided = 0;  // of those, how many the file actually holds
   bool short_file = false;    // the file ended before a header field or count it states
-  std::vector<model::RoiEntry> stored_regions;     // regions kept in the file (Silena)
+  std::vector<model::RoiEntry> stored_regions;     // regions kept in the file (Silena, text SPE)
+  std::string problem;        // with ReadStatus::malformed: what is wrong, for the user
 
   // A result whose buffer starts all zero.
   static ParsedSpectrum fresh();

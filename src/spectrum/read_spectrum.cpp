@@ -14,12 +14,15 @@
 #include "spectrum/read_accuspec.h"
 #include "spectrum/read_ascii.h"
 #include "spectrum/read_chn.h"
+#include "spectrum/read_csv.h"
 #include "spectrum/read_genie.h"
 #include "spectrum/read_multiadc.h"
+#include "spectrum/read_n42.h"
 #include "spectrum/read_nucleus.h"
 #include "spectrum/read_s100.h"
 #include "spectrum/read_sampo.h"
 #include "spectrum/read_silena.h"
+#include "spectrum/read_spe_text.h"
 #include "spectrum/read_trelm.h"
 #include "spectrum/roi_file.h"
 
@@ -64,8 +67,23 @@ std::string roi_file_path_for(const std::string& spectrum_path, const std::strin
   return found.empty() ? platform::append_slash(dir) + name : found;
 }
 
+namespace {
+ReadStatus parse_type(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
+                      ParsedSpectrum& out);
+}  // namespace
+
 ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
                           ParsedSpectrum& out) {
+  const ReadStatus status = parse_type(type, file, display_name, options, out);
+  // Readers that state no count beyond what they read.
+  if (out.channels_stated < out.channels) out.channels_stated = out.channels;
+  return status;
+}
+
+namespace {
+
+ReadStatus parse_type(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
+                      ParsedSpectrum& out) {
   switch (type) {
     case model::type_s100: return parse_s100(file, display_name, out);
     case model::type_accuspec: return parse_accuspec(file, display_name, out);
@@ -79,7 +97,7 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
       // The converter's work, done here: the counts as 32-bit values.
       CnfSpectrum cnf;
       if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::not_readable;
-      return parse_genie_output(cnf_counts_bytes(cnf), out);
+      return parse_genie_output(cnf_counts_bytes(cnf), &cnf, out);
     }
     case model::type_trelm: {
       int record = 0;
@@ -91,6 +109,13 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
       if (!choose(options, multiadc_record_lines(file), record)) return ReadStatus::cancelled;
       return parse_multiadc(file, record, display_name, out);
     }
+    case model::type_spe_text: return parse_spe_text(file, display_name, out);
+    case model::type_csv: return parse_csv(file, display_name, out);
+    case model::type_n42: {
+      int record = 0;
+      if (!choose(options, n42_record_lines(file), record)) return ReadStatus::cancelled;
+      return parse_n42(file, record, display_name, out);
+    }
     case model::type_m2d: {
       M2dParameters parameters = m2d_parameters(file);
       if (options.m2d_dialog && !options.m2d_dialog(parameters)) return ReadStatus::cancelled;
@@ -99,6 +124,8 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
     default: return ReadStatus::unknown_type;
   }
 }
+
+}  // namespace
 
 void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options) {
   s.counts = std::move(parsed.counts);
@@ -115,6 +142,9 @@ void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, cons
     if (options.read_roi_file) load_companion_rois(s);
     if (!s.rois.entries[0].used())
       for (const model::RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
+  } else if (!parsed.stored_regions.empty() && !s.rois.entries[0].used()) {
+    // A text SPE's regions, unless the ROI file gave some.
+    for (const model::RoiEntry& r : parsed.stored_regions) (void)roi_insert(s.rois, r.start, r.end);
   }
 
   s.title = header_page(s, false).title;
@@ -141,6 +171,9 @@ ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& option
     if (status == ReadStatus::invalid_encoding)
       platform::report_message(platform::message_error, "Invalid channel encoding mode!");
     if (status == ReadStatus::invalid_m2d_type) platform::report_message(platform::message_error, "Invalid spectrum type!");
+    if (status == ReadStatus::malformed)
+      platform::report_message(platform::message_error, "File '" + name + "' holds no " + type_name(type) +
+                                                            " spectrum!\n(" + parsed.problem + ")");
   }
   if (status == ReadStatus::not_readable)
     platform::report_message(platform::message_error, "File '" + name + "' holds no " + type_name(type) + " spectrum!");

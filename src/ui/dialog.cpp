@@ -218,6 +218,7 @@ void Dialog::handle_press(int x, int y) {
   last_press_x_ = x;
   last_press_y_ = y;
   if (c == nullptr) {
+    if (press_outside_controls(x, y)) return;
     platform::wait_buttons_released();
     platform::take_releases(left);
     return;
@@ -293,6 +294,7 @@ int Dialog::run() {
   if (before != nullptr) before->focus_changed(false);
   focus_next(1);
   draw();
+  opened();
 
   // Stand-alone scroll bars follow the lines of the control they move.
   auto follow = [this] {
@@ -318,6 +320,8 @@ int Dialog::run() {
     platform::take_releases(left);
     platform::take_presses(platform::mouse::right);
     platform::take_releases(platform::mouse::right);
+    idle();
+    if (closing_) break;
     platform::wait_for_input();
   }
   close();

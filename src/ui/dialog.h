@@ -97,6 +97,14 @@ class Dialog : public Window {
   virtual bool handle_key(const platform::KeyEvent& key);
   // Keys that neither the dialog nor the focused control used.
   virtual bool handle_other_key(const platform::KeyEvent&) { return false; }
+  // A press of the left button on no control (the title bar, the fill); true
+  // when the dialog used it (and waited for the release).
+  virtual bool press_outside_controls(int /*x*/, int /*y*/) { return false; }
+  // Called in each pass of the modal loop that found no press and no key, before
+  // it waits for input (a dialog that follows the pointer looks at it here).
+  virtual void idle() {}
+  // Called when the dialog has been drawn, before the modal loop reads input.
+  virtual void opened() {}
   // Codes given to Esc and Enter: the first cancelling and accepting button's.
   virtual int cancel_code() const;
   virtual int accept_code() const;

@@ -62,6 +62,20 @@ void Window::close() {
   set_help_context(previous_help_topic_);
 }
 
+void Window::move_to(int x, int y) {
+  x = std::clamp(x, 0, std::max(0, platform::screen_width - width()));
+  y = std::clamp(y, 0, std::max(0, platform::screen_height - height()));
+  if (x == rect_.x1 && y == rect_.y1) return;
+  if (open_) platform::restore_rect(platform::screen(), saved_);
+  rect_ = rect_.moved(x - rect_.x1, y - rect_.y1);
+  if (open_) {
+    saved_ = platform::save_rect(platform::screen(), rect_.x1, rect_.y1, rect_.x2, rect_.y2);
+    draw();
+  }
+}
+
+Box Window::title_bar() const { return {rect_.x1 + 2, rect_.y1 + 2, rect_.x2 - 2, rect_.y1 + 1 + title_bar_height}; }
+
 void Window::draw() {
   // Outer edge in the ink colour, a raised bevel inside it, the fill, and the
   // title bar across the top.
@@ -73,7 +87,7 @@ void Window::draw() {
     bar = (title_colours_ >> 4) & 15;
     text = title_colours_ & 15;
   }
-  const Box title_bar{rect_.x1 + 2, rect_.y1 + 2, rect_.x2 - 2, rect_.y1 + 1 + title_bar_height};
+  const Box title_bar = this->title_bar();
   fill_box(title_bar, bar);
   if (!title_.empty()) {
     const int w = text_pixels(title_);

@@ -42,6 +42,13 @@ class Window {
   // Draws the frame, the fill and the title bar.
   virtual void draw();
 
+  // Moves the window's top-left corner to (x, y), kept on the screen. An open
+  // window puts back the screen under its old place and saves and draws at the
+  // new one (it should be the topmost window).
+  void move_to(int x, int y);
+  // The title bar across the top, in screen pixels.
+  Box title_bar() const;
+
   const Box& rect() const { return rect_; }
   int width() const { return rect_.width(); }
   int height() const { return rect_.height(); }

@@ -72,7 +72,7 @@ TEST(CliInfo, EveryRealSpectrumOfOurFormats) {
       {"becquerel/Alcatraz14.CHN", "Ortec", 8192, true},
       {"becquerel/Mendocino_07-10-13_Acq-10-10-13.CHN", "Ortec", 8192, true},
       {"becquerel/01122014152731-GT01122014182338-GA37.CHN", "Ortec", 4096, true},
-      {"becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", "GeniePC", 4096, false},
+      {"becquerel/01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", "GeniePC", 4096, true},
       {"becquerel/2025-11-11_17-43-19-121196.cnf", "GeniePC", 4096, false},
       {"iaea1995/CALIB.CHN", "Ortec", 8192, true},
       {"iaea1995/CALIB.MCA", "S100", 8192, true},
@@ -91,8 +91,18 @@ TEST(CliInfo, EveryRealSpectrumOfOurFormats) {
       {"naas-saani/zr.mca", "S100", 8192, true},
       {"xylib/03yag02.mca", "AccuSpec", 2048, true},
       {"xylib/04nacl02.mca", "AccuSpec", 2048, true},
-      {"xylib/SMP00011.CNF", "GeniePC", 8192, false},
-      {"xylib/background_8.CNF", "GeniePC", 8192, false},
+      {"xylib/SMP00011.CNF", "GeniePC", 8192, true},
+      {"xylib/background_8.CNF", "GeniePC", 8192, true},
+      {"becquerel/1110C_NAA_cave_background_May_2017.spe", "SPE", 16384, true},
+      {"becquerel/digibase_5min_30_1.spe", "SPE", 1024, true},
+      {"becquerel/nai_detector.spe", "SPE", 1001, true},
+      {"becquerel/Mendocino_07-10-13_Acq-10-10-13.Spe", "SPE", 8192, true},
+      {"iaea2002/Am241small.spe", "SPE", 4096, true},
+      {"iaea2002/Cs137SMALL.spe", "SPE", 4096, true},
+      {"rid-delft/OA0413-OA03-0.spe", "SPE", 8192, true},
+      {"naas-saani/cau.spe", "SPE", 8192, false},  // its year 2070 is no start the header can hold
+      {"becquerel/Alcatraz14.n42", "N42", 8192, true},
+      {"becquerel/Alcatraz14.csv", "CSV", 8192, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -116,8 +126,8 @@ TEST(CliInfo, UnusableArgumentsAndFiles) {
   };
   const Case cases[] = {
       {"missing file", {"info", dir.file("none.chn")}, "Cannot open"},
-      {"unknown type name", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--type", "spe"}, "Unknown spectrum type 'spe'"},
-      {"format not read here", {"info", spectra("iaea2002/Cs137SMALL.spe")}, "Cannot tell the spectrum type"},
+      {"unknown type name", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--type", "xml"}, "Unknown spectrum type 'xml'"},
+      {"format not read here", {"info", spectra("rid-delft/13-010FinalCMP.txt")}, "Cannot tell the spectrum type"},
       {"CHN extension without signature", {"info", dir.write("fake.chn", std::string(37504, 'x'))}, "not a CHN file"},
       {"record of a non-library file", {"info", spectra("iaea2002/Cs137SMALL.Chn"), "--record", "2"}, "--record"},
       {"no file at all", {"info"}, "FILE"},
@@ -150,7 +160,7 @@ TEST(CliInfo, ExitStatusTellsMisuseFromAFileThatCannotBeRead) {
       {"M2D data type out of range", {"info", chn, "--m2d-type", "11"}, 2, "--m2d-type", true},
       {"unknown subcommand", {"infos", chn}, 2, "subcommand", true},
       {"no subcommand", {}, 2, "subcommand", true},
-      {"unknown type name", {"info", chn, "--type", "spe"}, 2, "Unknown spectrum type 'spe'", false},
+      {"unknown type name", {"info", chn, "--type", "pdf"}, 2, "Unknown spectrum type 'pdf'", false},
       {"record of a non-library file", {"info", chn, "--record", "2"}, 2, "--record applies only", false},
       {"M2D options for another type", {"info", chn, "--channels", "4096"}, 2, "apply only to M2D files", false},
       {"missing file", {"info", dir.file("none.chn")}, 1, "Cannot open", false},
@@ -248,6 +258,28 @@ TEST(CliConvert, RefusesAnOutputThatIsTheInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("is the input file; choose another output!"), std::string::npos) << r.err;
     EXPECT_EQ(testing_support::read_file(in), original);
+  }
+}
+
+// The exchange formats keep what the CHN holds; the CSV keeps counts and energies.
+TEST(CliConvert, ChnToTextSpeN42AndCsv) {
+  testing_support::TempDir dir;
+  const std::string in = spectra("becquerel/Alcatraz14.CHN");
+  const nlohmann::json original = info_json(in);
+  for (const char* to : {"spe-text", "N42", "csv"}) {
+    SCOPED_TRACE(to);
+    const std::string out = dir.file(std::string("copy.") + to);
+    const CliRun r = cli({"convert", in, "--to", to, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json copy = info_json(out);
+    EXPECT_EQ(copy["type"], std::string(to) == "spe-text" ? "SPE" : std::string(to) == "N42" ? "N42" : "CSV");
+    for (const char* key : {"channels", "sum", "max"}) EXPECT_EQ(copy[key], original[key]) << key;
+    EXPECT_NEAR(copy["energy"]["e0"].get<double>(), original["energy"]["e0"].get<double>(), 1e-6);
+    EXPECT_NEAR(copy["energy"]["e1"].get<double>(), original["energy"]["e1"].get<double>(), 1e-9);
+    if (std::string(to) != "csv") {
+      for (const char* key : {"live_time", "true_time", "start"}) EXPECT_EQ(copy[key], original[key]) << key;
+      EXPECT_EQ(copy["energy"], original["energy"]);
+    }
   }
 }
 

@@ -31,12 +31,16 @@ TEST_F(MainLoop, HelpAndScreenDumpKeepTheStartScreenAndTheFirstOtherKeyClearsIt)
   platform::MessageRecorder messages;
   start();
   ASSERT_GT(start_screen_pixels(), 500);
+  // F1 opens the help window (empty here: the test's program directory holds
+  // no help file); Esc closes it and the start screen is still there.
   display.push_key("f1");
+  display.push_key("esc");
   display.push_key("alt+p");
   at_this_point([&] {
     EXPECT_GT(start_screen_pixels(), 500);
     EXPECT_EQ(ui::last_help_topic(), 1);  // the help context of the main loop
-    EXPECT_EQ(messages.texts(), Strings{"Screen saved to tmp00001.BMP.\n(Directory: '" + dir.path().string() + "')"});
+    EXPECT_EQ(messages.texts(), (Strings{"Error loading help file!", "Screen saved to tmp00001.BMP.\n(Directory: '" +
+                                                                         dir.path().string() + "')"}));
     EXPECT_EQ(shell::shell_state().first_event, shell::first_event_start_screen);
     EXPECT_TRUE(platform::pointer_visible());
   });
@@ -78,9 +82,11 @@ TEST_F(MainLoop, MenuBarClicksComeBeforeTheStatusLine) {
 
 TEST_F(MainLoop, ExpandedViewFromTheConfigurationWaitsForTheFirstEvent) {
   write_configuration("[qelt initial]\nexpanddrawing = on\n");
+  platform::MessageRecorder messages;  // the test's program directory holds no help file
   start();
   EXPECT_EQ(shell::shell_state().first_event, shell::first_event_start_screen | shell::first_event_expand);
   display.push_key("f1");
+  display.push_key("esc");  // closes the help window
   at_this_point([&] { EXPECT_EQ(area.log, Strings{"start"}); });
   display.push_key("a");
   display.push_key("b");

@@ -49,12 +49,13 @@ TEST(CommandLine, TypesNamesAndIgnoredForms) {
   EXPECT_EQ(msgs[0], "Illegal spectrum name on the command line!\n(" + dir.file("missing.chn") + ")");
 }
 
-TEST(CommandLine, IllegalTypeListsTheElevenNames) {
+TEST(CommandLine, IllegalTypeListsEveryName) {
   EXPECT_EQ(shell::illegal_type_message(),
             "Illegal spectrum type on the command line!\nAllowed types: "
             "/S100, /AccuSpec, /Ortec, /Sampo90, /GeniePC,\n"
             "/Nucleus, /Silena, /SEIKO, /ASCII,\n"
-            "/TRELM, /MultiADCM2D ");
+            "/TRELM, /MultiADCM2D,\n"
+            "/SPE, /N42, /CSV ");
 }
 
 class TempEnv : public ::testing::Test {

@@ -27,12 +27,16 @@ TEST(GuessType, RealFiles) {
       {"spectra/xylib/03yag02.mca", model::type_accuspec},
       {"spectra/xylib/SMP00011.CNF", model::type_geniepc},
       {"spectra/becquerel/2025-11-11_17-43-19-121196.cnf", model::type_geniepc},
-      // Formats this program does not read: no guess, and a reason.
-      {"spectra/iaea2002/Cs137SMALL.spe", -1},
+      {"spectra/iaea2002/Cs137SMALL.spe", model::type_spe_text},
+      {"spectra/becquerel/Mendocino_07-10-13_Acq-10-10-13.Spe", model::type_spe_text},
+      {"spectra/naas-saani/cau.spe", model::type_spe_text},
+      {"spectra/becquerel/Alcatraz14.n42", model::type_n42},
+      {"spectra/becquerel/Alcatraz14.csv", model::type_csv},
+      // Files read by no reader here: no guess, and a reason.
       {"spectra/iaea2002/Cs137SMALL.asc", -1},  // first line is a time, not a channel count
       {"spectra/sanderson/TEST34.DAT", -1},
       {"spectra/naas-saani/mt4-b.dat", -1},
-      {"spectra/becquerel/Alcatraz14.n42", -1},
+      {"spectra/rid-delft/13-010FinalCMP.txt", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -95,7 +99,10 @@ TEST(GuessType, TypeNames) {
   EXPECT_EQ(spectrum::type_from_name("GENIEPC"), model::type_geniepc);
   EXPECT_EQ(spectrum::type_from_name("m2d"), model::type_m2d);
   EXPECT_EQ(spectrum::type_from_name("MultiADCM2D"), model::type_multiadc);
-  EXPECT_EQ(spectrum::type_from_name("spe"), -1);
+  EXPECT_EQ(spectrum::type_from_name("spe"), model::type_spe_text);
+  EXPECT_EQ(spectrum::type_from_name("n42"), model::type_n42);
+  EXPECT_EQ(spectrum::type_from_name("Csv"), model::type_csv);
+  EXPECT_EQ(spectrum::type_from_name("xml"), -1);
   EXPECT_EQ(spectrum::type_name(model::type_m2d), "M2D");
   EXPECT_EQ(spectrum::type_name(model::type_seiko), "SEIKO");
 }

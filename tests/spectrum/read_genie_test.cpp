@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "fixture_bytes.h"
@@ -11,6 +12,7 @@
 #include "spectrum/cnf_file.h"
 #include "spectrum/converter.h"
 #include "spectrum/file_bytes.h"
+#include "spectrum/header_text.h"
 #include "spectrum/read_genie.h"
 #include "spectrum/read_spectrum.h"
 #include "support/temp_dir.h"
@@ -205,11 +207,57 @@ TEST(GeniePcReader, RunsTheConverterAndTakesEveryCountItWrote) {
     EXPECT_EQ(s.channels, dual ? 4096 : 8192);
     for (int c = 0; c < 12; ++c) EXPECT_EQ(s.counts[c], 0u);
     for (int c = 12; c < 8192; ++c) ASSERT_EQ(s.counts[c], cnf.counts[c]) << "channel " << c;
+    // The file has no title; its times, start and calibration come through the
+    // converter's header output.
     EXPECT_EQ(s.header.title(), "Genie-PC spectrum");
     EXPECT_EQ(s.title, "Genie-PC spectrum");
     EXPECT_EQ(s.header.tag_number(), 1);
-    EXPECT_EQ(s.header.live_time_cs(), 0);
-    EXPECT_EQ(energy.c1, (dual ? 4096 : 8192) / 4);  // 1 keV per channel
+    EXPECT_EQ(s.header.live_time_cs(), 5317);
+    EXPECT_EQ(s.header.true_time_cs(), 6000);
+    const std::tm start = spectrum::local_time_of(s.header.start_time());
+    EXPECT_EQ(std::vector<int>({start.tm_year + 1900, start.tm_mon + 1, start.tm_mday, start.tm_hour, start.tm_min,
+                                start.tm_sec}),
+              std::vector<int>({2011, 9, 8, 8, 4, 38}));
+    // Genie's channel c is our channel c - 1: E0 = A0 + A1 + A2, E1 = A1 + 2*A2.
+    EXPECT_NEAR(s.header.energy_gain(), cnf.energy[1] + 2.0 * cnf.energy[2], 1e-6);
+    EXPECT_NEAR(s.header.energy_offset(), cnf.energy[0] + cnf.energy[1] + cnf.energy[2], 1e-5);
+    const double gain = s.header.energy_gain(), offset = s.header.energy_offset();
+    EXPECT_NEAR(energy.c1, (energy.e1 - offset) / gain, 1e-6);  // the file's calibration handed over
+    const spectrum::HeaderPage page = spectrum::header_page(s);
+    std::vector<std::string> texts;
+    for (const spectrum::PageLine& l : page.lines) texts.push_back(l.text);
+    for (const char* want : {"Live=53 sec", "True=60 sec", "COLLECTED AT", "08:04:38", "09-08-2011", "ENERGY",
+                             "NO WIDTH"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  }
+}
+
+// The CHN copy of a Genie file that another program made keeps the Genie
+// coefficients and moves count k to channel k + 1: read here, both give the same
+// energy for the same count, the same times and the same start.
+TEST(GeniePcReader, AgreesWithTheChnCopyOfTheSameMeasurement) {
+  const std::string dir = testing_support::shared_data("spectra/becquerel/");
+  model::Spectrum cnf, chn;
+  model::EnergyCalibration cnf_energy, chn_energy;
+  spectrum::ReadOptions options;
+  options.converter = gutil;
+  cnf.path = dir + "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf";
+  chn.path = dir + "01122014152731-GT01122014182338-GA37.CHN";
+  options.energy = &cnf_energy;
+  ASSERT_EQ(spectrum::read_spectrum(cnf, model::type_geniepc, options), ReadStatus::read);
+  options.energy = &chn_energy;
+  ASSERT_EQ(spectrum::read_spectrum(chn, model::type_ortec, options), ReadStatus::read);
+  EXPECT_EQ(cnf.channels, chn.channels);
+  EXPECT_EQ(cnf.header.live_time_cs(), chn.header.live_time_cs());
+  EXPECT_NEAR(cnf.header.true_time_cs(), chn.header.true_time_cs(), 2);  // CHN keeps 20 ms ticks
+  EXPECT_EQ(cnf.header.start_time(), chn.header.start_time());
+  int same = 0;
+  for (int k = 12; k + 1 < cnf.channels; ++k) same += cnf.counts[k] == chn.counts[k + 1];
+  EXPECT_EQ(same, cnf.channels - 13);
+  for (int k : {500, 2000, 3500}) {
+    const model::EnergyValue a = model::energy_of(cnf_energy, k, 0.0);
+    const model::EnergyValue b = model::energy_of(chn_energy, k + 1, 0.0);
+    EXPECT_NEAR(a.energy, b.energy, 0.01) << "count " << k;  // the CHN copy rounds E0 to 0.01 keV
   }
 }
 
@@ -256,7 +304,8 @@ TEST(GeniePcReader, OutputParsingLimitsAndClears) {
     std::vector<std::uint8_t> out(c.bytes, 1);
     spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
     // Output without one whole count is no spectrum.
-    ASSERT_EQ(spectrum::parse_genie_output(out, p), c.channels == 0 ? ReadStatus::not_readable : ReadStatus::read);
+    ASSERT_EQ(spectrum::parse_genie_output(out, nullptr, p),
+              c.channels == 0 ? ReadStatus::not_readable : ReadStatus::read);
     if (c.channels == 0) continue;
     EXPECT_EQ(p.channels, c.channels);
     EXPECT_EQ(p.counts[11], 0u);

@@ -54,7 +54,7 @@ TEST(ReadSpectrum, AFailedReadChangesNothing) {
     }
   }
   model::Spectrum s;
-  EXPECT_EQ(spectrum::read_spectrum(s, 12), ReadStatus::unknown_type);
+  EXPECT_EQ(spectrum::read_spectrum(s, model::spectrum_type_count), ReadStatus::unknown_type);
 }
 
 TEST(ReadSpectrum, DualOptionHalvesTheChannelCount) {

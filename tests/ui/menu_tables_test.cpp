@@ -30,7 +30,8 @@ TEST(MenuTables, OpenedPulldownsExistAndHotKeysAreInTheirLabels) {
   for (const NamedSet& n : all_sets()) {
     SCOPED_TRACE(n.name);
     const MenuSet& set = n.set;
-    EXPECT_EQ(set.slots, 9);
+    // Eleven slots in the main set, whose Write pull-down holds eleven formats.
+    EXPECT_EQ(set.slots, std::string(n.name) == "main" ? 11 : 9);
     std::set<int> opened;
     auto check_target = [&](int pulldown, const char* label) {
       if (pulldown < 0) return;
@@ -67,9 +68,11 @@ TEST(MenuTables, MainSetShapeAndStartingActions) {
   EXPECT_EQ(set.bar_count, 6);
   EXPECT_EQ(set.pulldown_count, 11);
   const char* write_order[] = {"Sampo90  *.spe", "S100     *.mca", "AccuSpec *.dat", "ORTEC    *.chn",
-                               "Nucleus  *.spm", "Silena   *.dat", "ASCII    *.asc", "TRELM    *.spl"};
+                               "Nucleus  *.spm", "Silena   *.dat", "ASCII    *.asc", "TRELM    *.spl",
+                               "SPE text *.spe", "N42 XML  *.n42", "CSV      *.csv"};
   const MenuItem* write = pulldown_items(set, shell::pulldown_write);
-  for (int i = 0; i < 8; ++i) EXPECT_STREQ(write[i].label, write_order[i]);
+  for (int i = 0; i < 11; ++i) EXPECT_STREQ(write[i].label, write_order[i]);
+  EXPECT_EQ(write[9].label[write[9].hot_key], 'X');
   EXPECT_EQ(write[0].label[write[0].hot_key], 'm');
   EXPECT_EQ(write[6].label[write[6].hot_key], 'I');
   const MenuItem* group = pulldown_items(set, shell::pulldown_display_group);

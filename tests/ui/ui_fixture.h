@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/status_line.h"
 #include "ui/ui_state.h"

@@ -12,6 +12,7 @@
 #include "spectrum/commands/spectrum_dialogs.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
+#include "spectrum/write_text_formats.h"
 #include "ui/file_dialog.h"
 #include "ui/menu_engine.h"
 #include "ui/menu_set.h"
@@ -114,6 +115,24 @@ void write_ascii_command(int) {
   if (!write_ascii_file(path, shell::program().spectrum, view::state().end)) report_write_failure(path);
 }
 
+void write_spe_text_command(int) {
+  const std::string path = ask_write_name("SPECIFY SPE FILE", ".spe");
+  if (path.empty()) return;
+  if (!write_spe_text_file(path, shell::program().spectrum)) report_write_failure(path);
+}
+
+void write_n42_command(int) {
+  const std::string path = ask_write_name("SPECIFY N42 FILE", ".n42");
+  if (path.empty()) return;
+  if (!write_n42_file(path, shell::program().spectrum)) report_write_failure(path);
+}
+
+void write_csv_command(int) {
+  const std::string path = ask_write_name("SPECIFY CSV FILE", ".csv");
+  if (path.empty()) return;
+  if (!write_csv_file(path, shell::program().spectrum)) report_write_failure(path);
+}
+
 void write_sampo_command(int) {
   const std::string path = ask_write_name("SPECIFY SAMPO FILE", ".spe");
   if (path.empty()) return;
@@ -129,6 +148,9 @@ void wire_file_menus() {
   wire(shell::pulldown_file, "Open", open_spectrum_command);
   wire(shell::pulldown_write, "Sampo90  *.spe", write_sampo_command);
   wire(shell::pulldown_write, "ASCII    *.asc", write_ascii_command);
+  wire(shell::pulldown_write, "SPE text *.spe", write_spe_text_command);
+  wire(shell::pulldown_write, "N42 XML  *.n42", write_n42_command);
+  wire(shell::pulldown_write, "CSV      *.csv", write_csv_command);
   wire(shell::pulldown_roi, "Load", load_roi_file_command);
   wire(shell::pulldown_roi, "Save", save_roi_file_command);
 }

@@ -43,6 +43,13 @@ void write_ascii_command(int unused);
 // spectrum. An empty answer writes nothing.
 void write_sampo_command(int unused);
 
+// File/Write "SPE text *.spe", "N42 XML  *.n42", "CSV      *.csv": the save
+// dialog ("SPECIFY SPE FILE", ...) proposing the display name with the format's
+// extension, then the whole spectrum (the selected half) in that format.
+void write_spe_text_command(int unused);
+void write_n42_command(int unused);
+void write_csv_command(int unused);
+
 // Gives File/Open, the two File/Write entries and Roi/Load and Roi/Save their
 // commands (File/Write itself stays disabled until the first spectrum is read).
 void wire_file_menus();

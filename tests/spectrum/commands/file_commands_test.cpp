@@ -46,9 +46,10 @@ TEST_F(CommandTest, OpenReadsARealChnThroughTheFileDialogAndShowsItsHeaderPage) 
     EXPECT_EQ(fd->mask(), "*.CHN");
     const auto* kinds = dynamic_cast<const ui::DropDown*>(fd->find(ui::fd_kinds));
     ASSERT_NE(kinds, nullptr);
-    ASSERT_EQ(kinds->entries().count(), 12);
+    ASSERT_EQ(kinds->entries().count(), model::spectrum_type_count);
     EXPECT_EQ(kinds->entries().get(0), "S100 spectrum    *.MCA");
     EXPECT_EQ(kinds->entries().get(11), "M2D data file     *.DAT");
+    EXPECT_EQ(kinds->entries().get(model::type_n42), "ANSI N42.42 XML   *.N42");
   });
   type(chn);
   keys({"enter"});
@@ -98,7 +99,8 @@ TEST_F(CommandTest, OpenPreselectsTheCurrentTypeAndCancelChangesNothing) {
   const Case cases[] = {
       {model::type_ascii, "", model::type_ascii, "*.ASC"},
       {model::type_m2d, "", model::type_m2d, "*.DAT"},
-      {13, "", model::type_s100, "*.MCA"},  // above 11: type 0
+      {model::type_n42, "", model::type_n42, "*.N42"},
+      {model::spectrum_type_count, "", model::type_s100, "*.MCA"},  // not a type: type 0
       {-1, "", model::type_s100, "*.MCA"},
       {model::type_trelm, old, model::type_trelm, "*.CHN"},  // the path's name and extension
   };
@@ -291,6 +293,40 @@ TEST_F(WriteTest, SampoFileReadsBackAsTheSpectrum) {
   EXPECT_EQ(back.channels, 4096);
   EXPECT_TRUE(std::equal(back.counts.begin(), back.counts.begin() + 4096, spec.counts.begin()));
   EXPECT_EQ(back.title, spec.title);
+}
+
+TEST_F(WriteTest, ExchangeFormatsAreWrittenUnderTheProposedNameAndReadBack) {
+  struct Case {
+    const char* key;
+    const char* title;
+    const char* name;
+    int type;
+  };
+  const Case cases[] = {
+      {"p", "SPECIFY SPE FILE", "SRC.spe", model::type_spe_text},
+      {"x", "SPECIFY N42 FILE", "SRC.n42", model::type_n42},
+      {"v", "SPECIFY CSV FILE", "SRC.csv", model::type_csv},
+  };
+  read_source();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::shell_state().exit_request = false;
+    platform::attach_display(&display);
+    keys({"alt+f", "w", c.key});
+    at([&] {
+      ASSERT_NE(file_dialog(), nullptr);
+      EXPECT_EQ(file_dialog()->title(), c.title);
+      EXPECT_EQ(file_dialog()->name_field()->content(), c.name);
+    });
+    keys({"enter"});
+    run();
+    model::Spectrum back;
+    back.path = dir.file(c.name);
+    ASSERT_EQ(spectrum::read_spectrum(back, c.type), spectrum::ReadStatus::read);
+    EXPECT_EQ(back.channels, 4096);
+    EXPECT_TRUE(std::equal(back.counts.begin(), back.counts.begin() + 4096, spec.counts.begin()));
+  }
+  EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(WriteTest, CancelWritesNothingAndAnExistingFileIsReplacedOnlyWhenTheUserAgrees) {

@@ -9,6 +9,7 @@
 #include "shell/program_loop.h"
 #include "shell/program_state.h"
 #include "ui/help.h"
+#include "ui/help_viewer.h"
 #include "ui/hot_keys.h"
 #include "ui/menu_engine.h"
 
@@ -69,6 +70,8 @@ void SessionTest::TearDown() {
   shell::set_spectrum_area(nullptr);
   shell::set_spectrum_loader(nullptr);
   ui::set_screen_dump(nullptr);
+  ui::set_help_viewer(nullptr);
+  ui::reset_help_viewer();
   ui::reset_menus(nullptr);
   platform::change_directory(saved_cwd);
 }
