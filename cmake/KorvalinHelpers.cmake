@@ -11,7 +11,7 @@ endfunction()
 # GoogleTest executables of one subsystem: tests/<name>/*_test.cpp links the core
 # alone; tests/<name>/commands/ (the subsystem's interactive code) builds a second
 # executable <name>_commands_test that links korvalin_ui. The suites of the
-# interactive folders themselves (ui, view, shell, e2e) pass INTERACTIVE.
+# interactive folders themselves (ui, view, shell, app, e2e) pass INTERACTIVE.
 function(add_subsystem_test name)
   cmake_parse_arguments(arg "INTERACTIVE" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)

@@ -21,7 +21,9 @@
 #include "fit/setting_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "qa/efficiency.h"
 #include "qa/efficiency_correction.h"
+#include "qa/efficiency_file.h"
 #include "model/peak_list.h"
 #include "reports/report_output.h"
 #include "config/configuration.h"
@@ -47,6 +49,7 @@ struct FitOptions {
   std::string fwhm;    // CH1:W1,CH2:W2
   std::string log;
   std::string pkl, sho, csv, ptf;  // reports to write
+  std::string efficiency;          // *.eff curve: the reports give intensities
   bool json = false;
 };
 
@@ -78,6 +81,26 @@ class TemporaryLog {
 
  private:
   std::string path_;
+};
+
+// A log book file whose device syncs are skipped: the temporary log book of a
+// batch run is deleted when the command ends, so waiting for the disk between
+// its ordered writes buys nothing (the writes themselves still go to the system).
+class UnsyncedLogFile final : public fit::LogFile {
+ public:
+  explicit UnsyncedLogFile(std::unique_ptr<fit::LogFile> inner) : inner_(std::move(inner)) {}
+  std::int64_t size() override { return inner_->size(); }
+  bool read_at(std::int64_t offset, std::uint8_t* data, std::size_t n) override {
+    return inner_->read_at(offset, data, n);
+  }
+  bool write_at(std::int64_t offset, const std::uint8_t* data, std::size_t n) override {
+    return inner_->write_at(offset, data, n);
+  }
+  bool truncate(std::int64_t size) override { return inner_->truncate(size); }
+  bool sync() override { return true; }
+
+ private:
+  std::unique_ptr<fit::LogFile> inner_;
 };
 
 struct PeakLine {
@@ -232,6 +255,21 @@ int run_fit(const FitOptions& o) {
     }
     fit_state.width.source = "command line";
   }
+  // The efficiency correction as "Eff. corr./Load" switches it on: it needs an
+  // energy calibration.
+  qa::LoadedEfficiency efficiency;
+  if (!o.efficiency.empty()) {
+    qa::EfficiencyCurve curve;
+    if (!qa::read_efficiency_curve(o.efficiency, curve)) {
+      error("Illegal efficiency file!\n(" + o.efficiency + ")");
+      return 1;
+    }
+    if (!model::has_energy(fit_state.energy)) {
+      error("Efficiency: No energy calibration");
+      return 2;
+    }
+    efficiency.load(curve, platform::file_name_of(o.efficiency));
+  }
 
   // The region to fit, counted from 0.
   const int last = s.channels - 1;
@@ -264,7 +302,14 @@ int run_fit(const FitOptions& o) {
   }
   model::PeakList peaks;
   fit::LogBook log;
-  const fit::LogStatus opened = log.open(log_path, o.log.empty(), s.dual ? s.channels : 0, peaks);
+  fit::LogStatus opened = fit::LogStatus::ok;
+  if (o.log.empty()) {
+    std::unique_ptr<fit::LogFile> file = fit::open_log_file(log_path, true);
+    opened = file ? log.open(std::make_unique<UnsyncedLogFile>(std::move(file)), log_path, s.dual ? s.channels : 0, peaks)
+                  : log.open(log_path, true, s.dual ? s.channels : 0, peaks);
+  } else {
+    opened = log.open(log_path, false, s.dual ? s.channels : 0, peaks);
+  }
   if (opened != fit::LogStatus::ok) {
     error(fit::log_status_message(opened, log_path));
     return 2;
@@ -303,7 +348,7 @@ int run_fit(const FitOptions& o) {
                            peaks,
                            fit_state.energy,
                            fit_state.settings,
-                           qa::no_efficiency_correction(),
+                           efficiency,
                            "",
                            o.log.empty() ? std::string() : platform::file_name_of(o.log),
                            config.weight_line,
@@ -362,6 +407,8 @@ void setup(CLI::App& app) {
   cmd->add_option("--sho", opts->sho, "Write the short list (SHO) to this file");
   cmd->add_option("--csv", opts->csv, "Write the comma-separated report to this file");
   cmd->add_option("--ptf", opts->ptf, "Write the binary peak table (PTF) and the spectrum beside it (.spe)");
+  cmd->add_option("--efficiency", opts->efficiency,
+                  "Efficiency curve (*.eff): the reports give intensities (area over efficiency)");
   cmd->add_flag("--json", opts->json, "Print the fit result as JSON");
   auto_flag->excludes(to)->excludes(integrate);
   roi->excludes(auto_flag)->excludes(integrate)->excludes(to);

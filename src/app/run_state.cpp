@@ -1,6 +1,16 @@
 #include "app/run_state.h"
 
+#include "fit/commands/calibration_dialog.h"
+#include "fit/commands/eval_module.h"
+#include "fit/commands/eval_state.h"
+#include "fit/setting_file.h"
+#include "nuclide_id/commands/nuclide_commands.h"
 #include "platform/input.h"
+#include "platform/math_errors.h"
+#include "qa/commands/efficiency_commands.h"
+#include "qa/commands/efficiency_correction_commands.h"
+#include "qa/reference_database.h"
+#include "reports/commands/report_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menus.h"
 #include "shell/module_menus.h"
@@ -42,12 +52,80 @@ void reset_run_state() {
 
   view::state() = view::ViewState{};
   spectrum::reset_file_commands();
+  qa::reset_efficiency_module();
+  qa::reset_efficiency_correction_commands();
+  nuclide_id::reset_nuclide_commands();
+
+  fit::reset_eval_state();
+  fit::set_gamma_line_source(fit::GammaLineSource{});
+  fit::set_curve_files_hook(nullptr);
+  platform::reset_math_errors();
+}
+
+void efficiency_command(int) {
+  const config::Configuration& settings = shell::program().config;
+  qa::EfficiencyEntry entry;
+  entry.database = &qa::reference_database();
+  entry.menus = &shell::efficiency_menu_set();
+  entry.configured_degree = settings.degree_of_pol;
+  entry.configured_residual = settings.qa_residual == 1   ? qa::ResidualDisplay::chi
+                              : settings.qa_residual == 2 ? qa::ResidualDisplay::difference
+                                                          : qa::ResidualDisplay::none;
+  entry.configured_grid = settings.qa_grid;
+  entry.redraw_screen = [] {
+    view::draw_full_view();
+    view::draw_current_page();
+  };
+  qa::enter_efficiency_module(entry);
+}
+
+void wire_quality_assurance_menus() {
+  if (ui::MenuItem* efficiency = ui::find_item(shell::main_menu_set(), shell::pulldown_quality, "Efficiency"))
+    ui::set_entry_action(*efficiency, efficiency_command, 0);
+}
+
+// The evaluation's "Eff. corr." pull-down (Load, On, Off), switched by the
+// efficiency commands; switching on needs an energy calibration.
+void wire_efficiency_correction() {
+  ui::MenuSet& set = shell::eval_menu_set();
+  const ui::MenuItem* entry = ui::find_item(set, 1, "Eff. corr.");
+  if (entry == nullptr) return;
+  ui::MenuItem* items = ui::pulldown_items(set, entry->argument);
+  qa::attach_efficiency_correction_menu(&items[0], &items[1], &items[2]);
+  qa::set_efficiency_calibration_check([] { return model::has_energy(shell::program().fit.energy); });
+}
+
+// A setting file's curve files are loaded at once.
+void load_setting_curves(const fit::SettingFileRead& read) {
+  if (!read.efficiency_file.empty()) (void)qa::reload_efficiency_correction(read.efficiency_file);
+}
+
+// The Calibration dialog's Tip lists: the reference database as it is loaded.
+fit::GammaLineSource database_gamma_lines() {
+  const qa::ReferenceDatabase& db = qa::reference_database();
+  fit::GammaLineSource source;
+  source.loaded = db.loaded;
+  source.status = db.status.substr(0, db.status.find('\n'));  // one line beside "Tip:"
+  source.directory = db.location;
+  source.lines_near = [](double energy, double half) {
+    std::vector<std::string> texts;
+    (void)qa::lines_near_energy(qa::reference_database(), energy, half, texts);
+    return texts;
+  };
+  return source;
 }
 
 void install_program() {
   view::install_view();
   spectrum::wire_file_menus();
+  wire_quality_assurance_menus();
+  nuclide_id::wire_nuclide_menus();
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
+  fit::wire_eval_menus();
+  fit::set_gamma_line_provider(database_gamma_lines);
+  wire_efficiency_correction();
+  fit::set_curve_files_hook(load_setting_curves);
+  reports::wire_report_menus();
 }
 
 }  // namespace app

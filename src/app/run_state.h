@@ -9,6 +9,10 @@
 //   ui                      menu engine, status line, file dialog, help context,
 //                           delay hook, screen-dump hook
 //   spectrum commands       the last path of File/Open
+//   fit::eval()             the evaluation module: its log book, the driver's
+//                           state, the current region, the count-rate switch
+//   fit gamma-line source   where the Calibration dialog's "Tip" finds lines
+//   platform math errors    the floating-point errors collected for the report
 //   platform                the attached display and its input state
 // Each lives beside the code that uses it; reset_run_state() puts every one of
 // them back to a fresh start, so every test of interactive code starts from the
@@ -25,7 +29,15 @@ void reset_run_state();
 
 // Wires the parts of the program together as the korvalin executable runs them:
 // the spectrum view as the spectrum area, the File and Roi menus, and the
-// interactive spectrum loader (selection window and M2D dialog included).
+// interactive spectrum loader (selection window and M2D dialog included), and
+// the quality-assurance modules of the Qual.Assurance pull-down.
 void install_program();
+
+// Qual.Assurance/Efficiency opens the efficiency module.
+void wire_quality_assurance_menus();
+
+// The efficiency module with the program's reference database, its menu set and
+// the configured degree, residual display and grid.
+void efficiency_command(int);
 
 }  // namespace app

@@ -5,6 +5,156 @@
 
 namespace fit {
 
+namespace {
+
+constexpr double ridge_start = 1e-10;  // relative ridge tried when J^T W J is not positive definite
+constexpr int ridge_tries = 6;          // ridges 1e-10, 1e-8, ... 1e0
+
+// In-place Cholesky factor L (lower, packed) of the packed matrix a; false when a
+// pivot is not positive.
+bool cholesky(std::span<double> a, int n) {
+  for (int j = 0; j < n; ++j) {
+    double d = a[packed_index(j, j)];
+    for (int k = 0; k < j; ++k) d -= a[packed_index(j, k)] * a[packed_index(j, k)];
+    if (!(d > 0.0)) return false;
+    const double l = std::sqrt(d);
+    a[packed_index(j, j)] = l;
+    for (int i = j + 1; i < n; ++i) {
+      double v = a[packed_index(i, j)];
+      for (int k = 0; k < j; ++k) v -= a[packed_index(i, k)] * a[packed_index(j, k)];
+      a[packed_index(i, j)] = v / l;
+    }
+  }
+  return true;
+}
+
+// (L L^T)^-1 from the packed factor L, into out (packed).
+void inverse_from_cholesky(std::span<const double> l, int n, std::span<double> out) {
+  // M = L^-1 (lower), then out = M^T M.
+  std::array<double, max_packed_parameters> m{};
+  for (int j = 0; j < n; ++j) {
+    m[packed_index(j, j)] = 1.0 / l[packed_index(j, j)];
+    for (int i = j + 1; i < n; ++i) {
+      double v = 0.0;
+      for (int k = j; k < i; ++k) v -= l[packed_index(i, k)] * m[packed_index(k, j)];
+      m[packed_index(i, j)] = v / l[packed_index(i, i)];
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double v = 0.0;
+      for (int k = i; k < n; ++k) v += m[packed_index(k, i)] * m[packed_index(k, j)];
+      out[packed_index(i, j)] = v;
+    }
+}
+
+}  // namespace
+
+bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::span<bool> undetermined) {
+  const int n = ws.layout.free_count;
+  if (n < 1 || n > max_fit_parameters) return false;
+  const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
+
+  // The model at the final q, and its derivative map with every factor 1: rows
+  // df/d(physical).
+  RegionModel model = ws.model;
+  DerivativeMap map;
+  apply_parameters(ws.layout, ws.state.q, model, map);
+  model.channels = ws.channels;
+  const auto unit = [](DerivativeMap::Entry& e) {
+    if (e.index >= 0) e.scale = 1.0;
+  };
+  for (int k = 0; k < max_fit_peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    unit(map.width[kk]);
+    unit(map.amplitude[kk]);
+    unit(map.position[kk]);
+  }
+  for (DerivativeMap::Entry* e : {&map.skew_a, &map.skew_b, &map.step, &map.tail, &map.tail_v, &map.curvature,
+                                  &map.bkg, &map.slope})
+    unit(*e);
+
+  PreparedModel pm;
+  prepare_model(model, pm);
+  std::array<double, max_fit_parameters> row{}, scratch{};
+  std::array<double, max_packed_parameters> a{};
+  ChannelSweep sweep;
+  for (int i = 1; i <= ws.channels; ++i) {
+    (void)evaluate_region_model(pm, i, &map, std::span<double>(row.data(), static_cast<std::size_t>(n)),
+                                std::span<double>(scratch.data(), static_cast<std::size_t>(n)), sweep);
+    const double sigma = ws.sigma[static_cast<std::size_t>(i - 1)];
+    const double w = 1.0 / (sigma * sigma);
+    for (int r = 0; r < n; ++r) {
+      const double wr = w * row[static_cast<std::size_t>(r)];
+      if (wr == 0.0) continue;
+      const std::size_t base = packed_index(r, 0);
+      for (int c = 0; c <= r; ++c) a[base + static_cast<std::size_t>(c)] += wr * row[static_cast<std::size_t>(c)];
+    }
+  }
+
+  // A shape parameter (width, skew A and B, long-tail height) lies in its
+  // physical range whatever the data say. That is information too, added to
+  // J^T W J as a weak prior whose standard deviation is the whole range
+  // (2*half): a shape the counts hardly fix (the skew of a weak peak) then keeps
+  // an uncertainty of about its range instead of an unbounded linear one that
+  // would swell the uncertainties of every parameter correlated with it (the
+  // position and area of a clear peak by tenfold). Where the counts fix a shape
+  // well the term is negligible. Position windows are only the bookkeeping of
+  // neighbouring peaks and add nothing.
+  for (int k = 0; k < n; ++k) {
+    const ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
+    const bool shape = slot.kind == ParameterKind::width || slot.kind == ParameterKind::skew_a ||
+                       slot.kind == ParameterKind::skew_b || slot.kind == ParameterKind::tail;
+    const Transform& t = slot.transform;
+    if (shape && t.form == Transform::Form::sine && t.half > 0.0 && a[packed_index(k, k)] > 0.0)
+      a[packed_index(k, k)] += 1.0 / (4.0 * t.half * t.half);
+  }
+
+  // Scaled to a unit diagonal; parameters with a zero column are left out. A
+  // parameter on a bound of its window keeps the uncertainty its physical
+  // column gives (the transformation's slope, 0 there, plays no part).
+  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(packed), 0.0);
+  std::array<double, max_fit_parameters> scale{};
+  std::array<int, max_fit_parameters> used{};
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const double d = a[packed_index(k, k)];
+    const bool none = !(d > 0.0) || !std::isfinite(d);
+    if (kk < undetermined.size()) undetermined[kk] = none;
+    if (none) continue;
+    scale[kk] = 1.0 / std::sqrt(d);
+    used[static_cast<std::size_t>(m++)] = k;
+  }
+  if (m == 0) return true;
+  std::array<double, max_packed_parameters> s{}, factor{}, inverse{};
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
+      s[packed_index(i, j)] = a[packed_index(ki, kj)] * scale[static_cast<std::size_t>(ki)] *
+                              scale[static_cast<std::size_t>(kj)];
+    }
+  // Nearly degenerate components (two peaks on top of each other) make the matrix
+  // singular in rounding; a small ridge keeps their variances large and finite.
+  bool done = false;
+  double ridge = 0.0;
+  for (int attempt = 0; attempt <= ridge_tries && !done; ++attempt) {
+    factor = s;
+    for (int i = 0; i < m; ++i) factor[packed_index(i, i)] += ridge;
+    done = cholesky(factor, m);
+    ridge = ridge == 0.0 ? ridge_start : ridge * 100.0;
+  }
+  if (!done) return false;
+  inverse_from_cholesky(factor, m, inverse);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
+      out[packed_index(ki, kj)] =
+          inverse[packed_index(i, j)] * scale[static_cast<std::size_t>(ki)] * scale[static_cast<std::size_t>(kj)];
+    }
+  return true;
+}
+
 double transformed_variance(const MinimiserState& state, int k) {
   const double v = state.hinv[packed_index(k, k)];
   return v <= 0.0 ? -v : v;
@@ -24,13 +174,23 @@ FitStatistics fit_statistics(const FitWorkspace& ws, const FitSettings& settings
   DerivativeMap map;
   apply_parameters(layout, st.q, out.values, map);
 
+  std::array<bool, max_fit_parameters> undetermined{};
+  out.covariance_exact = out.ndf >= 1 && physical_covariance(ws, out.covariance, undetermined);
+
   for (int k = 0; k < layout.total; ++k) {
     const ParameterSlot& s = layout.slot[static_cast<std::size_t>(k)];
     const double q = st.q[static_cast<std::size_t>(k)];
     const double derivative = physical_derivative(s.transform, q);
-    const double sigma =
-        k < layout.free_count && out.ndf >= 1 ? std::fabs(derivative) * std::sqrt(transformed_variance(st, k) * out.chi2r)
-                                              : 0.0;
+    double sigma = 0.0;
+    if (k < layout.free_count && out.ndf >= 1) {
+      const bool exact = out.covariance_exact && !undetermined[static_cast<std::size_t>(k)];
+      sigma = exact ? std::sqrt(out.covariance[packed_index(k, k)] * out.chi2r)
+                    : std::fabs(derivative) * std::sqrt(transformed_variance(st, k) * out.chi2r);
+      if (!exact && out.covariance_exact) {
+        // Keep C consistent for propagation: the fallback variance on the diagonal.
+        out.covariance[packed_index(k, k)] = out.chi2r > 0.0 ? sigma * sigma / out.chi2r : 0.0;
+      }
+    }
     const auto peak = static_cast<std::size_t>(std::max(s.peak, 0));
     switch (s.kind) {
       case ParameterKind::width:
@@ -56,6 +216,16 @@ FitStatistics fit_statistics(const FitWorkspace& ws, const FitSettings& settings
       case ParameterKind::bkg: out.bkg_sigma = sigma; break;
       case ParameterKind::slope: out.slope_sigma = sigma; break;
     }
+  }
+  if (!out.covariance_exact) {
+    // d(physical)/dq * Hinv * d(physical)/dq, for the area's propagation.
+    for (int i = 0; i < layout.free_count; ++i)
+      for (int j = 0; j <= i; ++j) {
+        const double di = physical_derivative(layout.slot[static_cast<std::size_t>(i)].transform, st.q[static_cast<std::size_t>(i)]);
+        const double dj = physical_derivative(layout.slot[static_cast<std::size_t>(j)].transform, st.q[static_cast<std::size_t>(j)]);
+        const double h = i == j ? transformed_variance(st, i) : st.hinv[packed_index(i, j)];
+        out.covariance[packed_index(i, j)] = di * dj * h;
+      }
   }
   if (out.values.skew_edge_tied) {
     out.edge_factor = out.values.skew_edge_ratio * out.skew_b_derivative;

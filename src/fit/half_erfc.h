@@ -15,19 +15,24 @@ struct HalfErfc {
   double derivative;  // dF/dz
 };
 
-// F(z) and F'(z). For z <= -4 exactly 1 and 0.
-inline HalfErfc half_erfc(double z) {
-  if (z <= -4.0) return {1.0, 0.0};
+// F(z) and F'(z) given e = exp(-z^2), for z > -4 (a sweep over channels keeps
+// that exponential by recurrence).
+inline HalfErfc half_erfc_with(double z, double e) {
   constexpr double p = 0.47047;
   constexpr double a1 = 0.1740121, a2 = -0.0479399, a3 = 0.3739278;
   const double a = std::fabs(z);
   const double t = 1.0 / (1.0 + p * a);
-  const double e = std::exp(-a * a);
   // r = e*t*(a1 + t*(a2 + t*a3)); dr/da = -p*e*t^2*(a1 + t*(2*a2 + 3*a3*t)) - 2*a*r
   const double r = e * t * (a1 + t * (a2 + t * a3));
   const double dr = (-p * e * t * t) * (a1 + t * (2.0 * a2 + 3.0 * a3 * t)) - 2.0 * a * r;
   // For z < 0, F = 1 - r(-z) and dF/dz = r'(-z): the slope is the same expression.
   return {z < 0.0 ? 1.0 - r : r, dr};
+}
+
+// F(z) and F'(z). For z <= -4 exactly 1 and 0.
+inline HalfErfc half_erfc(double z) {
+  if (z <= -4.0) return {1.0, 0.0};
+  return half_erfc_with(z, std::exp(-z * z));
 }
 
 }  // namespace fit

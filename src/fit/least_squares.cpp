@@ -24,6 +24,26 @@ void reserve_channels(FitWorkspace& ws, std::size_t n) {
   ws.fit.reserve(n);
 }
 
+constexpr double sine_restart_variance = 0.25;  // largest variance of a sine-form q at a restart (rad^2)
+
+// Fresh diagonal inverse Hessian at the current q: each start variance divided
+// by (d(physical)/dq)^2 there. Near a bound of a sine form that quotient grows
+// without limit; it is kept to a quarter of a radian squared so that the
+// parameter may leave the bound.
+void fresh_inverse_hessian(FitWorkspace& ws) {
+  MinimiserState& st = ws.state;
+  std::fill(st.hinv.begin(), st.hinv.end(), 0.0);
+  for (int k = 0; k < st.n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const Transform& t = ws.layout.slot[kk].transform;
+    const double d = physical_derivative(t, st.q[kk]);
+    const double v = ws.start_variance[kk];
+    double q_variance = d != 0.0 ? v / (d * d) : v;
+    if (t.form == Transform::Form::sine) q_variance = std::min(q_variance, sine_restart_variance);
+    st.hinv[packed_index(k, k)] = q_variance;
+  }
+}
+
 }  // namespace
 
 FitWorkspace::FitWorkspace() {
@@ -31,6 +51,7 @@ FitWorkspace::FitWorkspace() {
   state.reserve(max_fit_parameters, max_fit_parameters);
   row.reserve(max_fit_parameters);
   row_scratch.reserve(max_fit_parameters);
+  objective_scratch.reserve(max_fit_channels + 1);
 }
 
 double channel_weight(const model::Spectrum& s, int c) {
@@ -77,28 +98,7 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
   ws.model.channels = ws.channels;
   PreparedModel pm;
   prepare_model(ws.model, pm);
-
-  const auto n = static_cast<std::size_t>(ws.map.free_count);
-  ws.row.resize(n);
-  ws.row_scratch.resize(n);
-  // The gradient is summed in a local array, which the compiler knows no row aliases.
-  std::array<double, max_fit_parameters> grad{};
-  const double* row = ws.row.data();
-  double sum = 0.0;
-  for (int i = 1; i <= ws.channels; ++i) {
-    const auto ii = static_cast<std::size_t>(i - 1);
-    const ChannelValue v = evaluate_region_model(pm, i, &ws.map, ws.row, ws.row_scratch);
-    ws.background[ii] = v.background;
-    ws.fit[ii] = v.fit;
-    const double inv_sigma = 1.0 / ws.sigma[ii];
-    const double r = (ws.counts[ii] - v.fit) * inv_sigma;
-    sum += r * r;
-    // dF/dq(k) = sum over channels of -(r/sigma)*df/dq(k)
-    const double w = -r * inv_sigma;
-    for (std::size_t k = 0; k < n; ++k) grad[k] += w * row[k];
-  }
-  std::copy(grad.begin(), grad.begin() + static_cast<std::ptrdiff_t>(n), g.begin());
-  return 0.5 * sum;
+  return region_objective(pm, ws.map, ws.counts, ws.sigma, ws.fit, ws.background, g, ws.objective_scratch);
 }
 
 MinimiseLimits minimise_limits(const FitSettings& settings) {
@@ -107,7 +107,19 @@ MinimiseLimits minimise_limits(const FitSettings& settings) {
 
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
   RegionObjective objective(ws);
-  return minimise(objective, ws.state, limits, progress);
+  ws.restarts = 0;
+  MinimiseSummary summary = minimise(objective, ws.state, limits, progress);
+  while (summary.exit == MinimiseExit::step_back && ws.restarts < max_restarts) {
+    ++ws.restarts;
+    fresh_inverse_hessian(ws);
+    const MinimiseSummary again = minimise(objective, ws.state, limits, progress);
+    summary.exit = again.exit;
+    summary.stop = again.stop;
+    summary.objective = again.objective;
+    summary.iterations += again.iterations;
+    summary.evaluations += again.evaluations;
+  }
+  return summary;
 }
 
 }  // namespace fit

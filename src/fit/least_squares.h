@@ -40,7 +40,16 @@ struct FitWorkspace {
   MinimiserState state;             // q, g, Hinv, acc, F and the counters
 
   std::vector<double> row, row_scratch;  // one channel's df/dq (n) and working space
+  ObjectiveScratch objective_scratch;    // working storage of the objective
+
+  // Expected physical variance of each free parameter at the start of the
+  // attempt (what the first inverse-Hessian diagonal holds, before the
+  // transformation), for a restart of the minimiser.
+  std::array<double, max_fit_parameters> start_variance{};
+  int restarts = 0;  // restarts of the last minimisation (at most max_restarts)
 };
+
+constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_back exit
 
 // Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
 // sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
@@ -62,7 +71,13 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
 // The Limit row as the minimiser's limits.
 MinimiseLimits minimise_limits(const FitSettings& settings);
 
-// One minimisation of the prepared attempt (see begin_attempt).
+// One minimisation of the prepared attempt (see begin_attempt). An exit by
+// step_back (no sufficient decrease late in the run, typically because the secant
+// inverse Hessian has lost the scale of some parameters) is not a minimum: the
+// minimiser is then started again from the point it left, with a fresh diagonal
+// inverse Hessian (the start variances expressed in q at that point), at most
+// twice. The summary has the exit and stop of the last run and the iterations
+// and evaluations of all of them.
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

@@ -22,13 +22,51 @@ Shape shape_of(const PreparedModel& pm) {
           m.has_step && m.has_tail};
 }
 
+constexpr int sweep_anchor_channels = 32;  // a swept exponential is computed afresh this often
+
+// exp(-a^2) at channel i with a = alpha*x + beta, from the value at i - 1.
+inline double swept_square(ExpSweep* s, int i, double a, double alpha, double k) {
+  if (s == nullptr) return std::exp(-a * a);
+  if (s->at == i - 1 && i - s->anchor < sweep_anchor_channels) {
+    s->value *= s->ratio;
+    s->ratio *= k;
+  } else {
+    s->value = std::exp(-a * a);
+    s->ratio = std::exp(-(2.0 * a * alpha + alpha * alpha));
+    s->anchor = i;
+  }
+  s->at = i;
+  return s->value;
+}
+
+// exp(v) at channel i with v = x/L, from the value at i - 1 (f = exp(1/L)).
+inline double swept_linear(ExpSweep* s, int i, double v, double f) {
+  if (s == nullptr) return std::exp(v);
+  if (s->at == i - 1 && i - s->anchor < sweep_anchor_channels) {
+    s->value *= f;
+  } else {
+    s->value = std::exp(v);
+    s->anchor = i;
+  }
+  s->at = i;
+  return s->value;
+}
+
+// F and F' of z at channel i, with the exponential swept.
+inline HalfErfc swept_erfc(ExpSweep* s, int i, double z, double alpha, double k) {
+  if (z <= -4.0) return {1.0, 0.0};
+  return half_erfc_with(z, swept_square(s, i, z, alpha, k));
+}
+
 // An erfc-derivative term below 1e-70 is multiplied by 1e10.
 inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ? d * derivative_boost : d; }
 
 // Gaussian, skew tail, step and long tail of one peak at offset x. Exponentials
 // and erfc factors that the cut-offs make zero are not computed.
+// With a sweep, channel i (x = i - p) takes its exponentials from it.
 [[gnu::always_inline]] inline PeakTerms peak_terms(const PreparedModel& pm, const Shape& sh,
-                                                  const PreparedModel::Peak& pk, double x) {
+                                                  const PreparedModel::Peak& pk, double x,
+                                                  ChannelSweep::Peak* sw = nullptr, int i = 0) {
   PeakTerms t;  // every field is assigned below
   const double h = pk.amplitude;
   const double u = x * pk.inv_w;
@@ -36,7 +74,7 @@ inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ?
   // Gaussian: g = H*exp(-u^2), dg/dx = -2*u*g/W.
   double gauss = 0.0, g = 0.0, dg = 0.0;
   if (std::fabs(u) < gaussian_cutoff) {
-    gauss = std::exp(-u * u);
+    gauss = swept_square(sw ? &sw->gauss : nullptr, i, u, pk.inv_w, pk.gauss_k);
     g = h * gauss;
     dg = -2.0 * u * g * pk.inv_w;
   }
@@ -46,8 +84,8 @@ inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ?
   const double z = x * pk.inv_sw + pm.skew_offset;
   const double v = x * pk.inv_bw;
   if (z < erfc_cutoff && std::fabs(v) < exponential_cutoff) {
-    const double e = std::exp(v);
-    const HalfErfc f = half_erfc(z);
+    const double e = swept_linear(sw ? &sw->skew_e : nullptr, i, v, pk.skew_f);
+    const HalfErfc f = swept_erfc(sw ? &sw->skew_z : nullptr, i, z, pk.inv_sw, pk.skew_k);
     c_skew = f.value * e;
     tv = h * sh.skew_a * c_skew;
     t_slope = tv * pk.inv_bw;                                      // t/(B*W)
@@ -75,7 +113,7 @@ inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ?
   double m_step = 0.0, step_slope = 0.0;
   const double y = x * pk.inv_s2w;
   if (y < erfc_cutoff) {
-    const HalfErfc f = half_erfc(y);
+    const HalfErfc f = swept_erfc(sw ? &sw->step_y : nullptr, i, y, pk.inv_s2w, pk.step_k);
     m_step = f.value;
     step_slope = h * sh.step * f.derivative * pk.inv_s2w;
   }
@@ -86,8 +124,8 @@ inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ?
     const double zl = x * pk.inv_s3w + pm.tail_offset;
     const double vl = x * pk.inv_vw;
     if (zl < erfc_cutoff && std::fabs(vl) < exponential_cutoff) {
-      const double e = std::exp(vl);
-      const HalfErfc f = half_erfc(zl);
+      const double e = swept_linear(sw ? &sw->tail_e : nullptr, i, vl, pk.tail_f);
+      const HalfErfc f = swept_erfc(sw ? &sw->tail_z : nullptr, i, zl, pk.inv_s3w, pk.tail_k);
       c_long = f.value * e;
       lv = h * sh.tail * c_long;
       l_slope = lv * pk.inv_vw;                                      // H*T2*CL/(V*W)
@@ -111,25 +149,45 @@ inline void add(std::span<double> row, const DerivativeMap::Entry& e, double val
 }
 
 // How a channel pass collects derivatives: not at all; in one row (possible only
-// while no clamp can drop part of it); or peak and background parts in rows of
-// their own, so that a clamp of either to zero can drop its part.
+// while no clamp can drop part of it); or the peak part in the row and the
+// background part in a list of its own, so that a clamp of either to zero can
+// drop its part.
 enum class RowMode { none, shared, separate };
+
+// The background's derivative terms of one channel, kept apart until the
+// channel is done: a clamp of the background to zero empties the list.
+struct BackgroundTerms {
+  static constexpr int capacity = 3 + 6 * max_fit_peaks;  // polynomial, then six per peak
+  std::array<int, capacity> index;
+  std::array<double, capacity> value;
+  int count = 0;
+};
+
+inline void add(BackgroundTerms& terms, const DerivativeMap::Entry& e, double value) {
+  if (e.index >= 0) {
+    terms.index[static_cast<std::size_t>(terms.count)] = e.index;
+    terms.value[static_cast<std::size_t>(terms.count)] = value * e.scale;
+    ++terms.count;
+  }
+}
 
 // b(i), P(i) and f(i) of region channel i, and with rows df(i)/dq. In shared mode
 // returns false, with the row incomplete, when a clamp or the peak-sum floor needs
 // the separate rows after all.
 template <RowMode mode>
 bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std::span<double> dpeak,
-                  std::span<double> dbkg_own, ChannelValue& out) {
+                  ChannelValue& out, ChannelSweep* sweep = nullptr) {
   constexpr bool rows = mode != RowMode::none;
   const RegionModel& m = *pm.model;
   const Shape sh = shape_of(pm);
   const double xi = i;
-  std::span<double> dbkg = mode == RowMode::separate ? dbkg_own : dpeak;
+  BackgroundTerms own;
+  auto& dbkg = [&]() -> auto& {
+    if constexpr (mode == RowMode::separate) return own;
+    else return dpeak;
+  }();
   if constexpr (rows) {
     for (double& v : dpeak) v = 0.0;
-    if constexpr (mode == RowMode::separate)
-      for (double& v : dbkg) v = 0.0;
   }
 
   // b(i) = b0 + b1*i (+ b2*i^2), never negative.
@@ -150,7 +208,21 @@ bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std:
     const PreparedModel::Peak& pk = pm.peak[kk];
     const double x = xi - pk.position;
     if (x >= pk.right_reach) continue;  // every term of this peak is cut here
-    const PeakTerms t = peak_terms(pm, sh, pk, x);
+    if (x < pk.left_quiet) {
+      // Far left of the peak only the step is left, at its full height H*S.
+      if (!sh.has_step) continue;
+      b += pk.amplitude * sh.step;
+      if (b < 0.0) {
+        if constexpr (mode == RowMode::shared) return false;
+        b = 0.0;
+        if constexpr (mode == RowMode::separate) own.count = 0;
+      } else if constexpr (rows) {
+        add(dbkg, map->amplitude[kk], sh.step);
+        add(dbkg, map->step, pk.amplitude);
+      }
+      continue;
+    }
+    const PeakTerms t = peak_terms(pm, sh, pk, x, sweep ? &sweep->peak[kk] : nullptr, i);
     p_sum += t.peak;
     if constexpr (rows) {
       add(dpeak, map->amplitude[kk], t.peak_d_amplitude);
@@ -165,8 +237,7 @@ bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std:
       // The clamped background no longer depends on anything summed so far.
       if constexpr (mode == RowMode::shared) return false;
       b = 0.0;
-      if constexpr (mode == RowMode::separate)
-        for (double& v : dbkg) v = 0.0;
+      if constexpr (mode == RowMode::separate) own.count = 0;
     } else if constexpr (rows) {
       add(dbkg, map->amplitude[kk], t.bkg_d_amplitude);
       add(dbkg, map->position[kk], t.bkg_d_position);
@@ -190,7 +261,8 @@ bool channel_pass(const PreparedModel& pm, int i, const DerivativeMap* map, std:
       for (double& v : dpeak) v = 0.0;
   }
   if constexpr (mode == RowMode::separate)
-    for (std::size_t k = 0; k < dpeak.size(); ++k) dpeak[k] += dbkg[k];
+    for (int k = 0; k < own.count; ++k)
+      dpeak[static_cast<std::size_t>(own.index[static_cast<std::size_t>(k)])] += own.value[static_cast<std::size_t>(k)];
   out = {b, p_sum, b + p_sum};
   return true;
 }
@@ -230,6 +302,34 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
       if (m.has_tail) reach = std::max(reach, (erfc_cutoff - out.tail_offset) * m.tail_edge_ratio * w);
     }
     p.right_reach = reach * (1.0 + 1e-9) + 1e-9;
+
+    // Left of the peak the Gaussian stops at -3.73 W, the skew tail where
+    // x/(B*W) reaches -13.82, the long tail where x/(V*W) does, and the step's
+    // erfc is exactly 1 from y = -4 on. The margin keeps rounding on the side
+    // of evaluating.
+    double quiet = std::min({-gaussian_cutoff * w, -exponential_cutoff * m.skew_b * w});
+    if (m.has_step) {
+      quiet = std::min(quiet, -4.0 * m.step_edge_ratio * w);
+      if (m.has_tail) quiet = std::min(quiet, -exponential_cutoff * m.tail_v * w);
+    }
+    p.left_quiet = quiet * (1.0 + 1e-9) - 1e-9;
+    // With a long tail, left of the Gaussian, the skew tail and both erfc edges
+    // (step and long tail at exactly 1 from -4 on) only the tail's exponential varies.
+    p.tail_only = p.left_quiet;
+    if (m.has_step && m.has_tail) {
+      const double edges = std::min({-gaussian_cutoff * w, -exponential_cutoff * m.skew_b * w,
+                                     -4.0 * m.step_edge_ratio * w,
+                                     (-4.0 - out.tail_offset) * m.tail_edge_ratio * w});
+      p.tail_only = edges * (1.0 + 1e-9) - 1e-9;
+    }
+
+    const auto square_factor = [](double alpha) { return std::exp(-2.0 * alpha * alpha); };
+    p.gauss_k = square_factor(p.inv_w);
+    p.skew_f = std::exp(p.inv_bw);
+    p.skew_k = square_factor(p.inv_sw);
+    p.step_k = square_factor(p.inv_s2w);
+    p.tail_f = std::exp(p.inv_vw);
+    p.tail_k = square_factor(p.inv_s3w);
   }
 }
 
@@ -260,7 +360,7 @@ ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const Derivat
                                    std::span<double> df_dq, std::span<double> scratch) {
   ChannelValue out;
   if (map == nullptr) {
-    channel_pass<RowMode::none>(pm, i, nullptr, {}, {}, out);
+    channel_pass<RowMode::none>(pm, i, nullptr, {}, out);
     return out;
   }
   const auto n = static_cast<std::size_t>(map->free_count);
@@ -268,9 +368,227 @@ ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const Derivat
   // With no negative step every added background term is >= 0, so no clamp after
   // the polynomial's can occur and one row serves peaks and background alike.
   const bool simple = !(m.has_step && m.step < 0.0);
-  if (simple && channel_pass<RowMode::shared>(pm, i, map, df_dq.first(n), {}, out)) return out;
-  channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), scratch.first(n), out);
+  (void)scratch;
+  if (simple && channel_pass<RowMode::shared>(pm, i, map, df_dq.first(n), out)) return out;
+  channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), out);
   return out;
+}
+
+ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
+                                   std::span<double> df_dq, std::span<double> scratch, ChannelSweep& sweep) {
+  ChannelValue out;
+  if (map == nullptr) {
+    channel_pass<RowMode::none>(pm, i, nullptr, {}, out, &sweep);
+    return out;
+  }
+  (void)scratch;
+  const auto n = static_cast<std::size_t>(map->free_count);
+  const RegionModel& m = *pm.model;
+  // With no negative step every added background term is >= 0, so no clamp
+  // after the polynomial's can occur and one row serves peaks and background.
+  const bool simple = !(m.has_step && m.step < 0.0);
+  if (simple && channel_pass<RowMode::shared>(pm, i, map, df_dq.first(n), out, &sweep)) return out;
+  // The shared pass gave up at this channel (a tiny peak sum): the separate pass
+  // takes the values afresh, since the sweep has moved on to i already.
+  channel_pass<RowMode::separate>(pm, i, map, df_dq.first(n), out, simple ? nullptr : &sweep);
+  return out;
+}
+
+void ObjectiveScratch::reserve(int channels) {
+  const auto n = static_cast<std::size_t>(std::max(channels, 1));
+  terms.reserve(n * static_cast<std::size_t>(max_fit_peaks * terms_per_peak));
+  peak_sum.reserve(n);
+  weight.reserve(n);
+  background_from.reserve(n);
+  peak_dropped.reserve(n);
+}
+
+double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                        std::span<const double> sigma, std::span<double> fit, std::span<double> background,
+                        std::span<double> g, ObjectiveScratch& scratch) {
+  const RegionModel& m = *pm.model;
+  const Shape sh = shape_of(pm);
+  const int n_channels = static_cast<int>(y.size());
+  const auto nc = static_cast<std::size_t>(n_channels);
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  constexpr int tp = ObjectiveScratch::terms_per_peak;
+  scratch.terms.resize(nc * static_cast<std::size_t>(peaks * tp));
+  scratch.peak_sum.assign(nc, 0.0);
+  scratch.weight.resize(nc);
+  scratch.background_from.resize(nc);
+  scratch.peak_dropped.assign(nc, 0);
+  double* const b = background.data();
+  double* const p_sum = scratch.peak_sum.data();
+  int* const from = scratch.background_from.data();
+
+  // b(i) = b0 + b1*i (+ b2*i^2), never negative; a clamp drops its derivatives.
+  for (int i = 1; i <= n_channels; ++i) {
+    const double xi = i;
+    double v = m.bkg + m.slope * xi;
+    if (m.has_curvature) v += m.curvature * xi * xi;
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (v < 0.0) {
+      b[ii] = 0.0;
+      from[ii] = 0;
+    } else {
+      b[ii] = v;
+      from[ii] = -1;
+    }
+  }
+
+  // Each peak over the channels it reaches, in peak order, so that the
+  // background of every channel is summed (and clamped) in the same order as
+  // channel by channel. first[k]: first channel with more than the constant step.
+  std::array<int, max_fit_peaks> first{}, last{};
+  ChannelSweep sweep;
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    double* const t = scratch.terms.data() + static_cast<std::size_t>(k * tp) * nc;
+    first[kk] = n_channels + 1;
+    last[kk] = 0;
+    for (int i = 1; i <= n_channels; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const double x = i - pk.position;
+      if (x >= pk.right_reach) break;
+      if (x < pk.left_quiet) {
+        if (!sh.has_step) continue;
+        b[ii] += pk.amplitude * sh.step;
+        if (b[ii] < 0.0) {
+          b[ii] = 0.0;
+          from[ii] = k + 1;
+        }
+        continue;
+      }
+      if (first[kk] > n_channels) first[kk] = i;
+      last[kk] = i;
+      PeakTerms pt;
+      if (x < pk.tail_only) {
+        // Only the step at full height and the long tail H*T2*exp(x/(V*W)).
+        const double vl = x * pk.inv_vw;
+        const double el = std::fabs(vl) < exponential_cutoff ? swept_linear(&sweep.peak[kk].tail_e, i, vl, pk.tail_f) : 0.0;
+        const double h = pk.amplitude;
+        const double lv = h * sh.tail * el;
+        const double l_slope = lv * pk.inv_vw;
+        pt.peak = pt.peak_d_amplitude = pt.peak_d_position = pt.peak_d_width = 0.0;
+        pt.peak_d_skew_a = pt.peak_d_skew_b = 0.0;
+        pt.background = h * sh.step + lv;
+        pt.bkg_d_amplitude = sh.step + sh.tail * el;
+        pt.bkg_d_position = -l_slope;
+        pt.bkg_d_width = -l_slope * x * pk.inv_w;
+        pt.bkg_d_step = h;
+        pt.bkg_d_tail = h * el;
+        pt.bkg_d_tail_v = -(x * l_slope) * sh.inv_v;
+      } else {
+        pt = peak_terms(pm, sh, pk, x, &sweep.peak[kk], i);
+      }
+      p_sum[ii] += pt.peak;
+      t[0 * nc + ii] = pt.peak_d_amplitude;
+      t[1 * nc + ii] = pt.peak_d_position;
+      t[2 * nc + ii] = pt.peak_d_width;
+      t[3 * nc + ii] = pt.peak_d_skew_a;
+      t[4 * nc + ii] = pt.peak_d_skew_b;
+      if (!sh.has_step) continue;
+      t[5 * nc + ii] = pt.bkg_d_amplitude;
+      t[6 * nc + ii] = pt.bkg_d_position;
+      t[7 * nc + ii] = pt.bkg_d_width;
+      t[8 * nc + ii] = pt.bkg_d_step;
+      t[9 * nc + ii] = pt.bkg_d_tail;
+      t[10 * nc + ii] = pt.bkg_d_tail_v;
+      b[ii] += pt.background;
+      if (b[ii] < 0.0) {
+        b[ii] = 0.0;
+        from[ii] = k + 1;
+      }
+    }
+  }
+
+  // Values, residuals and the weights -r/sigma of the gradient.
+  double sum = 0.0;
+  double* const w = scratch.weight.data();
+  for (std::size_t ii = 0; ii < nc; ++ii) {
+    if (std::fabs(p_sum[ii]) < peak_sum_floor) {
+      // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
+      if (p_sum[ii] != 0.0) scratch.peak_dropped[ii] = 1;
+      p_sum[ii] = 0.0;
+    }
+    const double f = b[ii] + p_sum[ii];
+    fit[ii] = f;
+    const double inv_sigma = 1.0 / sigma[ii];
+    const double r = (y[ii] - f) * inv_sigma;
+    sum += r * r;
+    w[ii] = -r * inv_sigma;
+  }
+
+  const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
+  std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+  const auto put = [&](const DerivativeMap::Entry& e, double value) {
+    if (e.index >= 0 && static_cast<std::size_t>(e.index) < n) g[static_cast<std::size_t>(e.index)] += value * e.scale;
+  };
+
+  // The polynomial, where it was not clamped.
+  double g_bkg = 0.0, g_slope = 0.0, g_curv = 0.0;
+  for (int i = 1; i <= n_channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (from[ii] != -1) continue;
+    const double xi = i;
+    g_bkg += w[ii];
+    g_slope += w[ii] * xi;
+    g_curv += w[ii] * xi * xi;
+  }
+  put(map.bkg, g_bkg);
+  put(map.slope, g_slope);
+  if (m.has_curvature) put(map.curvature, g_curv);
+
+  double g_a = 0.0, g_b = 0.0, g_step = 0.0, g_tail = 0.0, g_v = 0.0;
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    const double* const t = scratch.terms.data() + static_cast<std::size_t>(k * tp) * nc;
+    double g_h = 0.0, g_p = 0.0, g_w = 0.0;
+    if (sh.has_step) {
+      // The constant step left of the peak's reach: H*S.
+      const int quiet_end = std::min(first[kk] - 1, n_channels);
+      double quiet = 0.0;
+      for (int i = 1; i <= quiet_end; ++i) {
+        const auto ii = static_cast<std::size_t>(i - 1);
+        if (i - pk.position >= pk.right_reach) break;
+        if (from[ii] <= k) quiet += w[ii];
+      }
+      g_h += sh.step * quiet;
+      g_step += pk.amplitude * quiet;
+    }
+    for (int i = first[kk]; i <= last[kk]; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const double pw = scratch.peak_dropped[ii] ? 0.0 : w[ii];
+      g_h += pw * t[0 * nc + ii];
+      g_p += pw * t[1 * nc + ii];
+      g_w += pw * t[2 * nc + ii];
+      g_a += pw * t[3 * nc + ii];
+      g_b += pw * t[4 * nc + ii];
+      if (!sh.has_step) continue;
+      const double bw = from[ii] <= k ? w[ii] : 0.0;
+      g_h += bw * t[5 * nc + ii];
+      g_p += bw * t[6 * nc + ii];
+      g_w += bw * t[7 * nc + ii];
+      g_step += bw * t[8 * nc + ii];
+      g_tail += bw * t[9 * nc + ii];
+      g_v += bw * t[10 * nc + ii];
+    }
+    put(map.amplitude[kk], g_h);
+    put(map.position[kk], g_p);
+    put(map.width[kk], g_w);
+  }
+  put(map.skew_a, g_a);
+  put(map.skew_b, g_b);
+  if (sh.has_step) {
+    put(map.step, g_step);
+    if (sh.has_tail) {
+      put(map.tail, g_tail);
+      put(map.tail_v, g_v);
+    }
+  }
+  return 0.5 * sum;
 }
 
 }  // namespace fit

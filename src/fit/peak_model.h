@@ -8,6 +8,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace fit {
 
@@ -101,6 +102,10 @@ struct PreparedModel {
     double skew_scale;  // s*W, for the B derivative with a fixed edge
     double tail_scale;  // s3*W, for the V derivative
     double right_reach; // offset from which every term of the peak is cut to zero
+    double left_quiet;  // offset below which only the constant step (H*S) is left
+    double tail_only;   // offset below which only the step and the long tail's exponential are left
+    // Factors of the exponentials from one channel to the next (see ChannelSweep).
+    double gauss_k, skew_f, skew_k, step_k, tail_f, tail_k;
   };
   const RegionModel* model = nullptr;
   double edge_s = 1.0;      // s
@@ -112,6 +117,23 @@ struct PreparedModel {
 };
 
 void prepare_model(const RegionModel& m, PreparedModel& out);
+
+// The exponentials of every peak while the channels are evaluated one after the
+// other in increasing order (the fit objective and its Jacobian): each
+// exp(-(alpha*x + beta)^2) and exp(x/L) of the model is carried from channel i to
+// i + 1 by a multiplication instead of a new exponential, and computed afresh
+// where a term starts and every 32 channels (so that rounding cannot grow).
+struct ExpSweep {
+  int at = -1000000;  // channel of `value`
+  int anchor = 0;     // channel where it was last computed afresh
+  double value = 0.0, ratio = 0.0;
+};
+struct ChannelSweep {
+  struct Peak {
+    ExpSweep gauss, skew_e, skew_z, step_y, tail_e, tail_z;
+  };
+  std::array<Peak, max_fit_peaks> peak{};
+};
 
 // Background b(i) (polynomial plus steps and long tails, never negative), peak sum
 // P(i) and fit value f(i) = b(i) + P(i) of region channel i.
@@ -129,5 +151,33 @@ ChannelValue evaluate_region_model(const RegionModel& m, int i);
 // working space. Allocates nothing.
 ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
                                    std::span<double> df_dq, std::span<double> scratch);
+
+// Working storage of region_objective, sized once for the largest region so that
+// an evaluation allocates nothing.
+struct ObjectiveScratch {
+  static constexpr int terms_per_peak = 11;  // 5 derivatives of the peak, 6 of its background
+  std::vector<double> terms;      // per peak, per term, per channel
+  std::vector<double> peak_sum;   // P(i)
+  std::vector<double> weight;     // -r(i)/sigma(i)
+  std::vector<int> background_from;  // -1: every background derivative counts; k: those of peaks >= k
+  std::vector<unsigned char> peak_dropped;  // P(i) fell below the floor: no peak derivatives
+  void reserve(int channels);
+};
+
+// F = 0.5*sum(((y(i) - f(i))/sigma(i))^2) over the region channels 1..N (y and
+// sigma hold N values) and its gradient g (n values) through the map, computed
+// peak by peak: each peak's terms are evaluated over the channels it reaches,
+// with its exponentials carried from channel to channel, and the gradient is
+// summed from them once the weights are known. f(i) and b(i) go into `fit` and
+// `background`. Equal, to rounding, to summing the rows of evaluate_region_model
+// channel by channel, clamps of the background and the peak-sum floor included.
+double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                        std::span<const double> sigma, std::span<double> fit, std::span<double> background,
+                        std::span<double> g, ObjectiveScratch& scratch);
+
+// The same in a sweep: channels must come in increasing order with one fresh
+// sweep per prepared model. Values agree with the call above to rounding.
+ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const DerivativeMap* map,
+                                   std::span<double> df_dq, std::span<double> scratch, ChannelSweep& sweep);
 
 }  // namespace fit

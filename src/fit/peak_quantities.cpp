@@ -90,7 +90,6 @@ std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const Fit
                                                    bool weightline, const model::EnergyCalibration& energy) {
   const RegionModel& m = stats.values;
   const ParameterLayout& layout = ws.layout;
-  const MinimiserState& st = ws.state;
   const double chi2r = stats.chi2r;
   const double s = skew_edge(m);
   const double kappa = edge_shift * s / m.skew_b;
@@ -111,7 +110,7 @@ std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const Fit
     r.sigma_amplitude = static_cast<float>(stats.amplitude_sigma[kk]);
 
     // Area and its first-order variance through W, H, A and B with the full
-    // covariance of q; held parameters contribute nothing.
+    // covariance of the physical parameters; held parameters contribute nothing.
     const double shape = sqrt_pi + m.skew_a * m.skew_b * tail_factor;
     const double area = h * w * shape;
     const double d_area_d_b =
@@ -124,24 +123,12 @@ std::vector<PeakResult> derive_peak_quantities(const FitWorkspace& ws, const Fit
                                      {layout.amplitude_index[kk], w * shape},
                                      {layout.skew_a_index, h * w * m.skew_b * tail_factor},
                                      {layout.skew_b_index, d_area_d_b}}};
-    std::array<int, 4> index{};
-    std::array<double, 4> jacobian{};  // dArea/dq
-    int used = 0;
-    for (const Term& t : terms) {
-      if (t.index < 0 || t.index >= layout.free_count) continue;
-      const double dq = physical_derivative(layout.slot[static_cast<std::size_t>(t.index)].transform,
-                                            st.q[static_cast<std::size_t>(t.index)]);
-      index[static_cast<std::size_t>(used)] = t.index;
-      jacobian[static_cast<std::size_t>(used)] = t.d_area * dq;
-      ++used;
-    }
     double variance = 0.0;
-    for (int i = 0; i < used; ++i) {
-      const auto ii = static_cast<std::size_t>(i);
-      variance += jacobian[ii] * jacobian[ii] * transformed_variance(st, index[ii]);
-      for (int j = 0; j < i; ++j) {
-        const auto jj = static_cast<std::size_t>(j);
-        variance += 2.0 * jacobian[ii] * jacobian[jj] * st.hinv[packed_index(index[ii], index[jj])];
+    for (const Term& a : terms) {
+      if (a.index < 0 || a.index >= layout.free_count) continue;
+      for (const Term& b : terms) {
+        if (b.index < 0 || b.index >= layout.free_count) continue;
+        variance += a.d_area * b.d_area * stats.covariance[packed_index(a.index, b.index)];
       }
     }
     // Never below the counting variance of the peak over its background.

@@ -12,7 +12,7 @@ namespace {
 constexpr double wide_filter_below = 4.0;  // search sigma below which the side windows are 2*hw wide
 constexpr int fitted_region_span = 160;    // channels of the largest automatically sized region
 constexpr int max_window = 200;            // bound on the widened window, channels
-constexpr double dip_sigmas = 2.0;         // dip between two maxima that makes them two peaks, in sqrt(counts)
+constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it one, in sqrt(counts)
 
 // Running sums of the counts of the selected half: sum(a..b) in O(1).
 class CountSums {
@@ -46,11 +46,13 @@ double significance(const CountSums& sums, int l, int hw, const SearchFilter& f)
   return (k * t - side) / std::sqrt(v);
 }
 
-// Channel where the width calibration reaches FWHM = hw + 0.5:
-// (hw + 0.5)^2 = a + b*c. Never reached without a rising calibration.
+// Channel from which the window is one channel wider: the window width is the
+// integer nearest to FWHM + 0.5 (halves away from zero), which reaches hw + 1
+// where FWHM = hw, i.e. hw^2 = a + b*c. Never reached without a rising
+// calibration.
 double widening_channel(const model::WidthCalibration& w, int hw) {
   if (!(w.b > 0.0)) return std::numeric_limits<double>::infinity();
-  const double f = hw + 0.5;
+  const double f = hw;
   return (f * f - w.a) / w.b;
 }
 
@@ -97,28 +99,33 @@ SearchResult search_peaks(const model::Spectrum& s, const model::WidthCalibratio
       continue;
     }
 
-    // The highest channel of the window and half a window beyond it; on a rising
-    // edge the maximum follows the counts up to the top.
+    // The highest channel of the window and half a window beyond it. When that
+    // is the last channel looked at and the next one is higher still, the peak
+    // lies further right: the search moves on to that channel.
     const int end = std::min(l + hw - 1 + hw / 2, last);
-    int m = argmax(sums, l, end);
-    const int climb_limit = std::min(l + 3 * hw, last);
-    if (m == end)
-      while (m < climb_limit && sums.count(m + 1) > sums.count(m)) ++m;
-
-    // A separate maximum near the window start, more than hw/2 before the
-    // highest channel and parted from it by a dip: two peaks.
-    int first_of_two = -1;
-    if (m - l > hw / 2) {
-      const int m1 = argmax(sums, l, m - hw / 2 - 1);
-      const double y1 = sums.count(m1);
-      const bool local_max = y1 >= sums.count(m1 - 1) && y1 > sums.count(m1 + 1);
-      double dip = y1;
-      for (int c = m1; c <= m; ++c) dip = std::min(dip, sums.count(c));
-      if (local_max && dip < y1 - dip_sigmas * std::sqrt(std::max(y1, 1.0))) first_of_two = m1;
+    const int m = argmax(sums, l, end);
+    if (m == end && m < last && sums.count(m + 1) > sums.count(m)) {
+      l = m + 1;
+      continue;
     }
-    if (first_of_two >= 0) found.push_back(first_of_two);
+
+    // A second maximum: the window start is a maximum of its own and the
+    // highest channel lies more than half a window beyond it: two peaks, one at
+    // the window start and one at the highest channel. A maximum is one that
+    // the counts show: not lower than the channel before it, higher than the one
+    // after it, and the lowest
+    // count between it and the highest channel at least two standard
+    // deviations of its count below it (a wiggle of the noise on the rising
+    // edge of one peak is none).
+    bool two = false;
+    if (m - l > hw / 2 && sums.count(l) >= sums.count(l - 1) && sums.count(l) > sums.count(l + 1)) {
+      double dip = sums.count(l);
+      for (int c = l; c <= m; ++c) dip = std::min(dip, sums.count(c));
+      two = dip < sums.count(l) - dip_sigmas * std::sqrt(std::max(sums.count(l), 1.0));
+    }
+    if (two) found.push_back(l);
     found.push_back(m);
-    if (found.size() == (first_of_two >= 0 ? 2u : 1u) && !request.fix)
+    if (found.size() == (two ? 2u : 1u) && !request.fix)
       right_end = std::min(right_end, found.front() - request.reach + fitted_region_span);
     if (static_cast<int>(found.size()) > search_peak_limit) break;
     l = m + hw;

@@ -29,6 +29,7 @@ constexpr int fixed_region_span = 200;     // IR - IL of the largest fixed regio
 constexpr int residual_peak_limit = 9;     // a residual peak is added only while there are at most this many
 constexpr double level_for_lowest = 100.0; // counts at a boundary from which it moves to the lowest count
 constexpr double weightline_factor = 1.772;  // noughts scaled by 1.772*W0 with weightline
+constexpr double dead_peak_fraction = 0.01;  // an amplitude below this part of its uncertainty is none
 
 // Where a peak of the region came from: the search, the PeakList's preset
 // entries (returned to the list when the peak is not used), or an earlier fit.
@@ -211,10 +212,10 @@ bool find_peaks(FitContext& c, Region& g) {
     int il = g.il;
     if (c.state.left_fixed) {
       il = std::max(g.il, first - std::abs(g.reach));
-    } else if (first - 3 * g.hw >= g.il) {
-      il = first - 3 * g.hw;
     } else if (first - 2 * g.hw >= g.il) {
-      il = first - 2 * g.hw;
+      // At the lowest count between 3*hw (where there is room) and 2*hw left of
+      // the first peak, so that the region starts on the background.
+      il = lowest_count_channel(c.counts, std::max(g.il, first - 3 * g.hw), first - 2 * g.hw);
     }
     shift_region(g, il);
     if (!found.cut) g.ir = std::min({static_cast<int>(right_end), g.il + fitted_region_limit - 1, c.last});
@@ -287,7 +288,7 @@ std::vector<StartPeak> start_peaks(const FitContext& c, const Region& g) {
   for (const RegionPeak& p : g.peaks) {
     StartPeak s;
     s.position = p.position;
-    s.amplitude = p.amplitude;
+    s.amplitude = 0.0;  // every attempt derives the amplitudes from the counts again
     s.reference_width = c.settings.width_mode == 1 ? p.reference_width : 0.0;
     out.push_back(s);
   }
@@ -299,6 +300,60 @@ std::vector<StartPeak> start_peaks(const FitContext& c, const Region& g) {
 void evaluate_final(FitWorkspace& ws) {
   std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
   ws.state.objective = fit_objective(ws, ws.state.q, g);
+}
+
+// Uncertainty of the distance between the positions of peaks k and k + 1 from the
+// covariance of the fit; 0 when either position is held or the variance is not
+// positive.
+double distance_sigma(const FitStatistics& stats, const ParameterLayout& layout, std::size_t k) {
+  const int a = layout.position_index[k], b = layout.position_index[k + 1];
+  if (a < 0 || b < 0 || a >= layout.free_count || b >= layout.free_count) return 0.0;
+  const double v = (stats.covariance[packed_index(a, a)] + stats.covariance[packed_index(b, b)] -
+                    2.0 * stats.covariance[packed_index(a, b)]) *
+                   stats.chi2r;
+  return v > 0.0 ? std::sqrt(v) : 0.0;
+}
+
+// Removes the peaks that the fit ran to nothing: an area that is not positive,
+// an amplitude next to zero (below dead_peak_fraction of its own uncertainty:
+// H = q^2 has no gradient at 0, so a peak that ran there stays there and would
+// be stored as "0 +- x"), or, beside other peaks, an area smaller than its own
+// uncertainty. Such a component is not supported by the counts (dropping it
+// raises chi-square by less than one, for two or three parameters fewer) and,
+// left in, it takes counts and position freedom from its neighbours. A region's
+// only peak is kept down to the first two rules (a known line may be weak).
+// Returns true when a peak went.
+bool drop_dead_peaks(FitContext& c, Region& g, const FitWorkspace& ws, const FitStatistics& stats) {
+  const RegionModel& m = stats.values;
+  const std::vector<PeakResult> results = derive_peak_quantities(ws, stats, g.il, false, model::EnergyCalibration{});
+  const std::size_t count = g.peaks.size();
+  std::vector<bool> dead(count, false);
+  std::size_t strongest = 0;
+  bool strongest_alive = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double area = peak_area(m, static_cast<int>(k));
+    const bool nothing = !(area > 0.0) || !std::isfinite(area) || m.amplitude[k] < dead_peak_fraction * stats.amplitude_sigma[k];
+    dead[k] = nothing || (count > 1 && k < results.size() && area < results[k].sigma_area);
+    if (!nothing && (!strongest_alive || area > peak_area(m, static_cast<int>(strongest)))) {
+      strongest = k;
+      strongest_alive = true;
+    }
+  }
+  // When every one of several went by the last rule, the strongest one stays.
+  if (strongest_alive && std::all_of(dead.begin(), dead.end(), [](bool d) { return d; })) dead[strongest] = false;
+  if (std::none_of(dead.begin(), dead.end(), [](bool d) { return d; })) return false;
+  std::vector<RegionPeak> alive;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (dead[k]) {
+      give_back(c, g.peaks[k]);
+      continue;
+    }
+    RegionPeak p = g.peaks[k];
+    p.position = m.position[k];
+    alive.push_back(p);
+  }
+  g.peaks = std::move(alive);
+  return true;
 }
 
 // The attempts of a region. On success `out` holds the accepted attempt and
@@ -345,6 +400,18 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     current.il = g.il;
     current.ir = g.ir;
 
+    // Peaks that the fit ran to nothing are dropped and the region fitted again
+    // without them (an attempt that is neither kept nor compared).
+    if (drop_dead_peaks(c, g, ws, current.stats)) {
+      if (g.peaks.empty()) {
+        c.state.empty_region_end = g.ir;
+        // Quietly in Auto, which goes on right of the region.
+        (void)refuse(c.state, FitOutcome::no_peaks, !runs_on(c.state.options.mode) && !uses_rois(c.state.options.mode));
+        return false;
+      }
+      continue;
+    }
+
     // A worse attempt is undone and ends the fit.
     if (t > 1 && saved && current.stats.chi2r > saved->stats.chi2r) {
       g.il = saved->il;
@@ -361,10 +428,12 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     current.peaks = g.peaks;
     saved = current;
 
-    // Peaks closer than their position uncertainties become one.
+    // Peaks closer than the uncertainty of their distance become one.
     if (g.peaks.size() > 1) {
       std::vector<RefinePeak> refine;
       for (const RegionPeak& p : g.peaks) refine.push_back({p.position, p.sigma, p.amplitude});
+      for (std::size_t k = 0; k + 1 < refine.size(); ++k)
+        refine[k].next_distance_sigma = distance_sigma(current.stats, ws.layout, k);
       if (merge_unseparated_peaks(refine)) {
         std::vector<RegionPeak> merged;
         for (const RefinePeak& r : refine) {
@@ -550,6 +619,7 @@ FitOutcome fit_and_store_region(FitEnvironment& env, DriverState& state) {
   const std::clock_t started = std::clock();
   model::Spectrum copy;
   const model::Spectrum& half = first_half(env.spectrum, copy);
+  state.empty_region_end = -1;
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
   Region g;
   Attempt result;
@@ -706,8 +776,22 @@ FitOutcome fit_region_command(FitEnvironment& env, DriverState& state, int il, i
   FitOutcome outcome = uses_rois(options.mode) ? fit_roi_list(env, state) : fit_and_store_region(env, state);
   if (!runs_on(options.mode)) return outcome;
   for (;;) {
-    if (uses_rois(options.mode) ? !state.advance_allowed : outcome != FitOutcome::stored) break;
+    const bool skip = !uses_rois(options.mode) && outcome != FitOutcome::stored && state.empty_region_end >= 0;
+    if (!skip && (uses_rois(options.mode) ? !state.advance_allowed : outcome != FitOutcome::stored)) break;
     if (env.stop_requested && env.stop_requested()) break;
+    if (skip) {
+      // A region whose only peaks fitted to nothing: the next region starts
+      // right of it, as after a stored one.
+      const int next = state.empty_region_end - state.hw + 1;
+      if (next <= state.il) break;
+      state.il = next;
+      state.ir = last_channel(env.spectrum);
+      state.left_fixed = false;
+      state.fwhm = region_fwhm(env.width, next);
+      state.hw = window_width(state.fwhm);
+      outcome = fit_and_store_region(env, state);
+      continue;
+    }
     outcome = advance_region(env, state);
   }
   return outcome;

@@ -109,6 +109,9 @@ struct DriverState {
   int regions_not_stored = 0;   // fitted regions the log book refused since the state was made
   FitOutcome last_outcome = FitOutcome::nothing_to_advance;  // of the last step
   std::string last_message;     // its message text, "" for none (set with the outcome)
+  // Last channel of a region whose peaks all fitted to nothing (nothing stored);
+  // Auto goes on to the right of it. -1 when the last fit was not such a region.
+  int empty_region_end = -1;
 };
 
 // The "Fit" command once its dialog is accepted: integrates, runs the ROI loop,

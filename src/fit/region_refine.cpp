@@ -11,12 +11,15 @@ bool merge_unseparated_peaks(std::vector<RefinePeak>& peaks) {
   while (k + 1 < peaks.size()) {
     const RefinePeak& a = peaks[k];
     const RefinePeak& b = peaks[k + 1];
-    const double limit = std::sqrt(a.position_sigma * a.position_sigma + b.position_sigma * b.position_sigma);
+    const double limit = a.next_distance_sigma > 0.0
+                             ? a.next_distance_sigma
+                             : std::sqrt(a.position_sigma * a.position_sigma + b.position_sigma * b.position_sigma);
     if (std::fabs(b.position - a.position) < limit) {
       // One peak with both amplitudes, where the stronger of the two was: a
       // weak peak whose position the fit could not fix does not move it.
       RefinePeak joined = b.amplitude > a.amplitude ? b : a;
       joined.amplitude = a.amplitude + b.amplitude;
+      joined.next_distance_sigma = b.next_distance_sigma;  // to the peak after both (an estimate)
       peaks[k] = joined;
       peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(k) + 1);
       merged = true;

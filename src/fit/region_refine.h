@@ -15,12 +15,18 @@ struct RefinePeak {
   double position = 0.0;        // region channel
   double position_sigma = 0.0;  // channels
   double amplitude = 0.0;       // counts per channel
+  // Uncertainty of the distance to the next peak, sqrt(var p_k + var p_k+1 -
+  // 2 cov(p_k, p_k+1)) from the fit's covariance; 0 when not known.
+  double next_distance_sigma = 0.0;
 };
 
-// Merges neighbours (in position order) whose distance is less than
-// sqrt(sigma_k^2 + sigma_k+1^2) into one peak with the sum of both amplitudes,
-// at the position and with the sigma of the one with the larger amplitude (the
-// first on a tie). Returns true when a peak went.
+// Merges neighbours (in position order) whose distance is less than its
+// uncertainty (next_distance_sigma, or sqrt(sigma_k^2 + sigma_k+1^2) when that is
+// not known) into one peak with the sum of both amplitudes, at the position and
+// with the sigma of the one with the larger amplitude (the first on a tie).
+// Components that the fit places on top of each other move against each other
+// (their positions are anticorrelated), so the covariance makes the distance's
+// uncertainty larger than the two sigmas alone. Returns true when a peak went.
 bool merge_unseparated_peaks(std::vector<RefinePeak>& peaks);
 
 constexpr double residual_neighbour_weight = 2.0;  // centre window against its two neighbours

@@ -20,6 +20,15 @@ void read_pair(const std::string& value, double& a, double& b) { std::sscanf(val
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 }  // namespace
 
+namespace {
+CurveFilesHook& curve_files_hook() {
+  static CurveFilesHook hook;
+  return hook;
+}
+}  // namespace
+
+void set_curve_files_hook(CurveFilesHook hook) { curve_files_hook() = std::move(hook); }
+
 SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSettings& settings,
                                   model::WidthCalibration& width, model::EnergyCalibration& energy) {
   SettingFileRead read;
@@ -72,6 +81,8 @@ SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSet
   }
   if (read.energy_set) energy.source = label;
   set_energy_points(energy);
+  if (curve_files_hook() && (!read.nonlinearity_file.empty() || !read.efficiency_file.empty()))
+    curve_files_hook()(read);
   return read;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "model/calibration.h"
@@ -23,6 +24,13 @@ struct SettingFileRead {
 // Values that do not parse keep their old values; the invariants are applied
 // after every experts key. A "fwhm" key makes `label` the width calibration's
 // source label, an "energy" key the energy calibration's.
+// The curve files a setting file names ("nonlinfile", "efficiencyfile") are
+// loaded at once by their modules: the interactive program installs this hook,
+// which every setting-file read calls when it names one (the batch tool loads
+// curves from its own options and installs none).
+using CurveFilesHook = std::function<void(const SettingFileRead& read)>;
+void set_curve_files_hook(CurveFilesHook hook);
+
 SettingFileRead read_fit_settings(std::FILE* f, const std::string& label, FitSettings& settings,
                                   model::WidthCalibration& width, model::EnergyCalibration& energy);
 

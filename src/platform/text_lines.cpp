@@ -1,8 +1,19 @@
 #include "platform/text_lines.h"
 
+#include <cstdarg>
+
 #include <cctype>
 
 namespace platform {
+
+std::string formatted(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
 
 bool read_text_line(std::FILE* f, std::size_t width, std::string& line) {
   line.clear();

@@ -11,6 +11,9 @@ namespace platform {
 // Next piece of at most `width` characters; false at the end of the file.
 bool read_text_line(std::FILE* f, std::size_t width, std::string& line);
 
+// printf into a string (at most 511 characters).
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ASCII lower case of `s` (C locale).
 std::string to_lower(std::string s);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "qa/efficiency.h"
 #include "shell/spectrum_area.h"
 #include "shell/start_screen.h"
 #include "ui/help.h"
@@ -44,6 +45,7 @@ void request_exit() {
   spectrum_area().release_pages();
   for (auto& action : exit_actions()) action();
   exit_actions().clear();
+  qa::efficiency_correction().release();  // the loaded efficiency curve
   s.graphics_up = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/configuration.h"
 #include "shell/startup.h"
+#include "model/peak_list.h"
 #include "model/spectrum.h"
 
 namespace shell {
@@ -13,6 +14,7 @@ struct ProgramState {
   model::Spectrum spectrum;
   config::Configuration config;
   fit::FitState fit;
+  model::PeakList peaks;  // fitted, added and loaded peaks, sorted by position
   config::ConfigurationRead config_read;
   StartupState startup;
 };

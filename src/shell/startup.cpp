@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "qa/reference_database.h"
 
 namespace shell {
 
@@ -118,6 +119,11 @@ bool run_startup_before_graphics(const std::vector<std::string>& args, const cha
   state.temp_directory = choose_temp_directory();
   state.request = parse_command_line(args, state.startup_directory);
   state.swap = set_up_swap_file(state.temp_directory);
+  // The reference source database: start-up directory, program directory, then
+  // the installed data directory. Nothing is shown; the modules show its status.
+  qa::load_reference_database({state.startup_directory, state.program_directory,
+                               platform::installed_data_directory(state.program_directory)},
+                              state.program_directory, qa::reference_database());
   model::reset_spectrum(spectrum, false, model::type_s100);
   model::roi_clear(spectrum.rois);
   return true;

@@ -76,7 +76,8 @@ SwapFile set_up_swap_file(const std::string& temp_directory, std::FILE* out = st
 // At shutdown: closes and deletes the swap file that was accepted.
 void close_swap_file(SwapFile& swap);
 
-// Steps 1-11 in order. Returns false when the program must abort (the caller then
+// Steps 1-11 in order (the reference source database is loaded into
+// qa::reference_database()). Returns false when the program must abort (the caller then
 // runs abort_startup). `spectrum` is cleared with its ROI table; its channel
 // count and type are set once the configuration has been read.
 bool run_startup_before_graphics(const std::vector<std::string>& args, const char* argv0, StartupState& state,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "platform/byte_order.h"
+#include "platform/text_lines.h"
 #include "spectrum/read_common.h"
 #include "model/spectrum.h"
 
@@ -167,15 +167,6 @@ std::vector<std::uint8_t> cnf_counts_bytes(const CnfSpectrum& cnf) {
 
 namespace {
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 bool parse_reals(const std::string& value, double* out, int n) {
   std::istringstream in(value);
@@ -187,9 +178,9 @@ bool parse_reals(const std::string& value, double* out, int n) {
 }  // namespace
 
 std::string cnf_info_text(const CnfSpectrum& cnf) {
-  std::string text = printed("channels: %d\n", static_cast<int>(cnf.counts.size()));
+  std::string text = platform::formatted("channels: %d\n", static_cast<int>(cnf.counts.size()));
   if (cnf.has_times)
-    text += printed("live_time: %.3f\nreal_time: %.3f\n", cnf.live_time, cnf.real_time);
+    text += platform::formatted("live_time: %.3f\nreal_time: %.3f\n", cnf.live_time, cnf.real_time);
   else
     text += "live_time: none\nreal_time: none\n";
   if (cnf.start != 0) {
@@ -198,16 +189,16 @@ std::string cnf_info_text(const CnfSpectrum& cnf) {
     gmtime_r(&t, &utc);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &utc);
-    text += printed("start: %s\n", when);
+    text += platform::formatted("start: %s\n", when);
   } else {
     text += "start: none\n";
   }
   if (cnf.has_energy)
-    text += printed("energy: %.9g %.9g %.9g %.9g %s\n", cnf.energy[0], cnf.energy[1], cnf.energy[2], cnf.energy[3],
+    text += platform::formatted("energy: %.9g %.9g %.9g %.9g %s\n", cnf.energy[0], cnf.energy[1], cnf.energy[2], cnf.energy[3],
                     cnf.energy_unit.c_str());
   else
     text += "energy: none\n";
-  text += printed("shape: %.9g %.9g %.9g %.9g\n", cnf.shape[0], cnf.shape[1], cnf.shape[2], cnf.shape[3]);
+  text += platform::formatted("shape: %.9g %.9g %.9g %.9g\n", cnf.shape[0], cnf.shape[1], cnf.shape[2], cnf.shape[3]);
   // Title and mode may hold any bytes but line ends.
   std::string title = cnf.title, mode = cnf.mode;
   for (std::string* t : {&title, &mode}) std::replace_if(t->begin(), t->end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');

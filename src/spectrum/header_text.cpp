@@ -50,6 +50,20 @@ class PageBuilder {
     line(format("Live=%.0f sec", live_s));
     line(format("%s=%.0f sec", true_label, true_s));
   }
+  // The energy calibration the common header holds (S100, Genie-PC), and no width.
+  void header_calibration(const model::SpectrumHeader& h) {
+    heading("CALIBRATION:");
+    if (is_calibrated(h.energy_gain())) {
+      line("ENERGY");
+      line(format("Unit: %5s", h.energy_unit().c_str()));
+      line(format("E0: %8.4f", h.energy_offset()));
+      line(format("E1: %8.4f", h.energy_gain()));
+      if (h.calibration_order() == 2) line(format("E2: %8.6f", h.energy_e2()));
+    } else {
+      line("NO ENERGY");
+    }
+    line("NO WIDTH");
+  }
   void no_calibration() {
     heading("CALIBRATION:");
     line("NO ENERGY");
@@ -109,17 +123,7 @@ void s100_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.line(mode_text(h.acquisition_mode()));
   p.collected_at(h.start_time());
   p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
-  p.heading("CALIBRATION:");
-  if (is_calibrated(h.energy_gain())) {
-    p.line("ENERGY");
-    p.line(format("Unit: %5s", h.energy_unit().c_str()));
-    p.line(format("E0: %8.4f", h.energy_offset()));
-    p.line(format("E1: %8.4f", h.energy_gain()));
-    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
-  } else {
-    p.line("NO ENERGY");
-  }
-  p.line("NO WIDTH");
+  p.header_calibration(h);
 }
 
 void accuspec_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
@@ -207,17 +211,7 @@ void genie_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   p.wrapped(page.title, genie_part_size);
   p.elapsed(h.live_time_cs() / 100.0, h.true_time_cs() / 100.0);
   if (h.start_time() != 0) p.collected_at(h.start_time());
-  p.heading("CALIBRATION:");
-  if (is_calibrated(h.energy_gain())) {
-    p.line("ENERGY");
-    p.line(format("Unit: %5s", h.energy_unit().c_str()));
-    p.line(format("E0: %8.4f", h.energy_offset()));
-    p.line(format("E1: %8.4f", h.energy_gain()));
-    if (h.calibration_order() == 2) p.line(format("E2: %8.6f", h.energy_e2()));
-  } else {
-    p.line("NO ENERGY");
-  }
-  p.line("NO WIDTH");
+  p.header_calibration(h);
 }
 
 // Text SPE, N42 and CSV: title, remark, record, times, start and both

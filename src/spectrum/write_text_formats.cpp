@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
 
+#include "platform/text_lines.h"
 #include "spectrum/file_bytes.h"
 #include "spectrum/header_text.h"
 #include "spectrum/read_common.h"
@@ -18,15 +18,6 @@ namespace spectrum {
 
 namespace {
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // What every writer takes from the spectrum.
 struct Contents {
@@ -78,7 +69,7 @@ bool write_text(const std::string& path, const std::string& text) {
 }
 
 // Reals written so that a single-precision value reads back unchanged.
-std::string real(double v) { return printed("%.9g", v); }
+std::string real(double v) { return platform::formatted("%.9g", v); }
 
 }  // namespace
 
@@ -90,20 +81,20 @@ std::string spe_text_of(const model::Spectrum& s) {
        "\r\n";
   if (c.start != 0) {
     const std::tm m = local_start(c.start);
-    t += printed("$DATE_MEA:\r\n%02d/%02d/%04d %02d:%02d:%02d\r\n", m.tm_mon + 1, m.tm_mday, m.tm_year + 1900,
+    t += platform::formatted("$DATE_MEA:\r\n%02d/%02d/%04d %02d:%02d:%02d\r\n", m.tm_mon + 1, m.tm_mday, m.tm_year + 1900,
                  m.tm_hour, m.tm_min, m.tm_sec);
   }
-  t += printed("$MEAS_TIM:\r\n%.2f %.2f\r\n", c.live, c.real);
-  t += printed("$DATA:\r\n0 %d\r\n", c.channels - 1);
-  for (int ch = 0; ch < c.channels; ++ch) t += printed("%8lu\r\n", static_cast<unsigned long>(channel_count(s, ch)));
+  t += platform::formatted("$MEAS_TIM:\r\n%.2f %.2f\r\n", c.live, c.real);
+  t += platform::formatted("$DATA:\r\n0 %d\r\n", c.channels - 1);
+  for (int ch = 0; ch < c.channels; ++ch) t += platform::formatted("%8lu\r\n", static_cast<unsigned long>(channel_count(s, ch)));
   std::string rois;
   int roi_count = 0;
   for (const model::RoiEntry& r : s.rois.entries) {
     if (!r.used()) break;
-    rois += printed("%u %u\r\n", static_cast<unsigned>(r.start), static_cast<unsigned>(r.end));
+    rois += platform::formatted("%u %u\r\n", static_cast<unsigned>(r.start), static_cast<unsigned>(r.end));
     ++roi_count;
   }
-  t += printed("$ROI:\r\n%d\r\n", roi_count) + rois;
+  t += platform::formatted("$ROI:\r\n%d\r\n", roi_count) + rois;
   if (c.energy) {
     t += "$ENER_FIT:\r\n" + real(c.e0) + " " + real(c.e1) + "\r\n";
     t += "$MCA_CAL:\r\n3\r\n" + real(c.e0) + " " + real(c.e1) + " " + real(c.e2) + " keV\r\n";
@@ -153,17 +144,17 @@ std::string n42_text_of(const model::Spectrum& s) {
   m.append_child("MeasurementClassCode").text() = "Foreground";
   if (c.start != 0) {
     const std::tm t = local_start(c.start);
-    m.append_child("StartDateTime").text() = printed("%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+    m.append_child("StartDateTime").text() = platform::formatted("%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                                                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec)
                                                  .c_str();
   }
-  m.append_child("RealTimeDuration").text() = printed("PT%.2fS", c.real).c_str();
+  m.append_child("RealTimeDuration").text() = platform::formatted("PT%.2fS", c.real).c_str();
   pugi::xml_node sp = m.append_child("Spectrum");
   sp.append_attribute("id") = "Spectrum";
   sp.append_attribute("radDetectorInformationReference") = "Detector";
   if (c.energy) sp.append_attribute("energyCalibrationReference") = "EnergyCalibration";
   if (width) sp.append_attribute("FWHMCalibrationReference") = "FWHMCalibration";
-  sp.append_child("LiveTimeDuration").text() = printed("PT%.2fS", c.live).c_str();
+  sp.append_child("LiveTimeDuration").text() = platform::formatted("PT%.2fS", c.live).c_str();
   std::string data;
   data.reserve(8 * static_cast<std::size_t>(c.channels));
   for (int ch = 0; ch < c.channels; ++ch) {
@@ -191,9 +182,9 @@ std::string csv_text_of(const model::Spectrum& s) {
   for (int ch = 0; ch < c.channels; ++ch) {
     const unsigned long n = channel_count(s, ch);
     if (c.energy)
-      t += printed("%d,%.9g,%lu\r\n", ch, c.e0 + (c.e1 + c.e2 * ch) * ch, n);
+      t += platform::formatted("%d,%.9g,%lu\r\n", ch, c.e0 + (c.e1 + c.e2 * ch) * ch, n);
     else
-      t += printed("%d,%lu\r\n", ch, n);
+      t += platform::formatted("%d,%lu\r\n", ch, n);
   }
   return t;
 }

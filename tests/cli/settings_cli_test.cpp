@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/run_program.h"
@@ -71,8 +72,12 @@ TEST(CliSettings, ExplicitFilesAndTheirMessages) {
 }
 
 TEST(CliSettings, NoConfigurationGivesTheDefaults) {
+  // A copy of the program in a folder of its own: no qelt.ini beside it either.
   TempDir dir;
-  const auto r = run_program({built_program("korvalin-cli"), "settings", "--json"}, dir.path().string());
+  std::filesystem::create_directory(dir.path() / "bin");
+  const std::filesystem::path program = dir.path() / "bin" / "korvalin-cli";
+  std::filesystem::copy_file(built_program("korvalin-cli"), program);
+  const auto r = run_program({program.string(), "settings", "--json"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   const json j = json::parse(r.out);
   EXPECT_TRUE(j["config_file"].is_null());
@@ -80,6 +85,21 @@ TEST(CliSettings, NoConfigurationGivesTheDefaults) {
   EXPECT_EQ(j["width_calibration"]["source"], "Default");
   EXPECT_EQ(j["fit_settings"]["limit"][4], 150);
   EXPECT_EQ(j["quality control"]["degreeofpol"], 5);
+}
+
+TEST(CliSettings, TheShippedConfigurationBesideTheProgramSetsTheFitChoices) {
+  // The build puts data/program/qelt.ini beside the programs: it is found
+  // there and its fit choices (one attempt, the default thresholds) apply.
+  TempDir dir;
+  const auto r = run_program({built_program("korvalin-cli"), "settings", "--json"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_TRUE(j["config_file"].is_string());
+  EXPECT_EQ(std::filesystem::path(j["config_file"].get<std::string>()).filename(), "qelt.ini");
+  EXPECT_EQ(j["eval fit"]["try"], 1);
+  EXPECT_NEAR(j["fit_settings"]["sigma"][0].get<double>(), 4.0, 1e-6);
+  EXPECT_NEAR(j["fit_settings"]["sigma"][1].get<double>(), 3.0, 1e-6);
+  EXPECT_EQ(j["fit_settings"]["limit"][4], 150);
 }
 
 }  // namespace

@@ -51,6 +51,26 @@ TEST(KorvalinHeadless, AScriptDrivesTheProgramAndItsEndIsExit) {
   EXPECT_EQ(r2.status, 0) << r2.err;
 }
 
+TEST(KorvalinHeadless, AnEvaluationFitsARegionIntoANewLogBook) {
+  if (access(korvalin().c_str(), X_OK) != 0) GTEST_SKIP() << "korvalin is not built";
+  const std::string spectrum = testing_support::shared_data("spectra/iaea1995/CALIB.CHN");
+  KORVALIN_REQUIRE_SHARED_DATA(spectrum);
+  TempDir dir;
+  std::string script = "key alt+e\ntext " + dir.file("run.log") + "\nkey enter\nkey alt+f\nkey end\n";
+  for (int i = 0; i < 6; ++i) script += "key backspace\n";
+  script += "text 1640\nkey tab\nkey end\n";
+  for (int i = 0; i < 6; ++i) script += "key backspace\n";
+  script += "text 1690\nkey enter\nshot fit.png\nkey alt+r\nkey enter\nkey alt+f\nkey e\n";
+  const std::string file = dir.write("eval.txt", script);
+  const auto r = testing_support::run_program(
+      {korvalin(), "/Ortec", spectrum}, dir.path().string(),
+      {"KORVALIN_DISPLAY=headless", "KORVALIN_SCRIPT=" + file, "TEMP=" + dir.path().string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(is_png(testing_support::read_file(dir.file("fit.png"))));
+  // One region block: a FitRegion of 556 bytes and one PeakResult of 92.
+  EXPECT_EQ(testing_support::read_file(dir.file("run.log")).size(), 556u + 92u);
+}
+
 TEST(KorvalinHeadless, ABadScriptIsTheGraphicsStartUpFailure) {
   if (access(korvalin().c_str(), X_OK) != 0) GTEST_SKIP() << "korvalin is not built";
   TempDir dir;

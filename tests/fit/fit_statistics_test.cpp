@@ -41,7 +41,55 @@ double numeric_slope(const fit::Transform& t, double q) {
   return (fit::physical_value(t, q + h) - fit::physical_value(t, q - h)) / (2.0 * h);
 }
 
-TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheInverseHessian) {
+// J(i, k) = df(i)/d(physical k) by central differences in q, divided by the
+// transformation's slope.
+std::vector<std::vector<double>> numeric_jacobian(fit::FitWorkspace ws) {
+  const int n = ws.layout.free_count;
+  std::vector<std::vector<double>> j(static_cast<std::size_t>(ws.channels), std::vector<double>(static_cast<std::size_t>(n)));
+  std::vector<double> g(static_cast<std::size_t>(n));
+  const std::vector<double> q0 = ws.state.q;
+  for (int k = 0; k < n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const double h = 1e-6;
+    std::vector<double> q = q0;
+    q[kk] = q0[kk] + h;
+    (void)fit::fit_objective(ws, q, g);
+    const std::vector<double> up = ws.fit;
+    q[kk] = q0[kk] - h;
+    (void)fit::fit_objective(ws, q, g);
+    const double slope = numeric_slope(ws.layout.slot[kk].transform, q0[kk]);
+    for (int i = 0; i < ws.channels; ++i) {
+      const auto ii = static_cast<std::size_t>(i);
+      j[ii][kk] = (up[ii] - ws.fit[ii]) / (2.0 * h) / slope;
+    }
+  }
+  return j;
+}
+
+// Inverse of a small symmetric positive definite matrix by Gauss-Jordan elimination.
+std::vector<std::vector<double>> inverse(std::vector<std::vector<double>> a) {
+  const std::size_t n = a.size();
+  std::vector<std::vector<double>> b(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) b[i][i] = 1.0;
+  for (std::size_t c = 0; c < n; ++c) {
+    const double p = a[c][c];
+    for (std::size_t k = 0; k < n; ++k) {
+      a[c][k] /= p;
+      b[c][k] /= p;
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = a[r][c];
+      for (std::size_t k = 0; k < n; ++k) {
+        a[r][k] -= f * a[c][k];
+        b[r][k] -= f * b[c][k];
+      }
+    }
+  }
+  return b;
+}
+
+TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheExactJacobian) {
   for (bool tied : {false, true}) {
     SCOPED_TRACE(tied ? "edge tied to B" : "fixed edge");
     Prepared p;
@@ -55,25 +103,45 @@ TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheInverseHessian) {
     ASSERT_EQ(s.ndf, 50 - n);
     EXPECT_DOUBLE_EQ(s.chi2r, 60.0 / s.ndf);
     EXPECT_DOUBLE_EQ(s.chi2_limit, 1.0 + 4.0 * std::sqrt(2.0 / s.ndf));
+    ASSERT_TRUE(s.covariance_exact);
 
-    // Expected uncertainty of free parameter k; a negative diagonal counts with its sign reversed.
-    auto expected = [&](int k) {
-      const auto kk = static_cast<std::size_t>(k);
-      return std::fabs(numeric_slope(ws.layout.slot[kk].transform, ws.state.q[kk])) *
-             std::sqrt(std::fabs(ws.state.hinv[fit::packed_index(k, k)]) * s.chi2r);
-    };
-    const double tol = 1e-7;
-    EXPECT_NEAR(s.width_sigma[0], expected(ws.layout.width_index[0]), tol);
+    // C = (J^T W J)^-1 from a numeric Jacobian; the inverse Hessian plays no part.
+    const auto j = numeric_jacobian(ws);
+    std::vector<std::vector<double>> a(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    for (int i = 0; i < ws.channels; ++i) {
+      const auto ii = static_cast<std::size_t>(i);
+      const double w = 1.0 / (ws.sigma[ii] * ws.sigma[ii]);
+      for (std::size_t r = 0; r < a.size(); ++r)
+        for (std::size_t c = 0; c < a.size(); ++c) a[r][c] += w * j[ii][r] * j[ii][c];
+    }
+    // The shape parameters' ranges enter as priors of standard deviation 2*half.
+    for (int k = 0; k < n; ++k) {
+      const fit::ParameterSlot& slot = ws.layout.slot[static_cast<std::size_t>(k)];
+      if (slot.kind == fit::ParameterKind::width || slot.kind == fit::ParameterKind::skew_b)
+        a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] +=
+            1.0 / (4.0 * slot.transform.half * slot.transform.half);
+    }
+    const auto c = inverse(a);
+    for (int r = 0; r < n; ++r)
+      for (int k = 0; k <= r; ++k) {
+        const double expected = c[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
+        EXPECT_NEAR(s.covariance[fit::packed_index(r, k)], expected,
+                    2e-3 * std::sqrt(c[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] *
+                                     c[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)]));
+      }
+    auto expected = [&](int k) { return std::sqrt(c[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] * s.chi2r); };
+    const double tol = 1e-3;
+    EXPECT_NEAR(s.width_sigma[0], expected(ws.layout.width_index[0]), tol * s.width_sigma[0]);
     EXPECT_EQ(s.width_sigma[1], s.width_sigma[0]);
     for (int k = 0; k < 2; ++k) {
       const auto kk = static_cast<std::size_t>(k);
       EXPECT_NEAR(s.amplitude_sigma[kk], expected(ws.layout.amplitude_index[kk]), tol * s.amplitude_sigma[kk]);
-      EXPECT_NEAR(s.position_sigma[kk], expected(ws.layout.position_index[kk]), tol);
+      EXPECT_NEAR(s.position_sigma[kk], expected(ws.layout.position_index[kk]), tol * s.position_sigma[kk]);
     }
-    EXPECT_NEAR(s.skew_b_sigma, expected(ws.layout.skew_b_index), tol);
-    EXPECT_NEAR(s.step_sigma, expected(ws.layout.step_index), tol);
-    EXPECT_NEAR(s.bkg_sigma, expected(ws.layout.bkg_index), tol);
-    EXPECT_NEAR(s.slope_sigma, expected(ws.layout.slope_index), tol);
+    EXPECT_NEAR(s.skew_b_sigma, expected(ws.layout.skew_b_index), tol * s.skew_b_sigma);
+    EXPECT_NEAR(s.step_sigma, expected(ws.layout.step_index), tol * s.step_sigma);
+    EXPECT_NEAR(s.bkg_sigma, expected(ws.layout.bkg_index), tol * s.bkg_sigma);
+    EXPECT_NEAR(s.slope_sigma, expected(ws.layout.slope_index), tol * s.slope_sigma);
     EXPECT_EQ(s.curvature_sigma, 0.0);
     EXPECT_EQ(s.tail_sigma, 0.0);
 
@@ -90,6 +158,40 @@ TEST(FitStatistics, ChiSquareAndUncertaintiesFromTheInverseHessian) {
     }
     EXPECT_DOUBLE_EQ(s.values.position[1], ws.model.position[1]);
   }
+}
+
+TEST(FitStatistics, ParameterOnABoundKeepsTheUncertaintyItsColumnGives) {
+  // The width pushed onto its upper bound (q = pi/2, where d(physical)/dq = 0):
+  // its uncertainty comes from the physical column of J, never 0. The full
+  // inverse's diagonal is at least the conditional variance 1/(J^T W J)(k,k).
+  Prepared p;
+  p.settings.hold_a = 1;
+  prepare(p);
+  fit::FitWorkspace& ws = p.ws;
+  const int iw = ws.layout.width_index[0];
+  ws.state.q[static_cast<std::size_t>(iw)] = std::acos(-1.0) / 2.0;
+  std::vector<double> g(static_cast<std::size_t>(ws.state.n));
+  (void)fit::fit_objective(ws, ws.state.q, g);
+  const fit::FitStatistics s = fit::fit_statistics(ws, p.settings);
+  ASSERT_TRUE(s.covariance_exact);
+  EXPECT_GT(s.width_sigma[0], 0.0);
+
+  // J of the width alone at the bound, by moving W off the bound by a small step.
+  fit::FitWorkspace shifted = ws;
+  const fit::Transform& t = ws.layout.slot[static_cast<std::size_t>(iw)].transform;
+  const double h = 1e-4;
+  shifted.state.q[static_cast<std::size_t>(iw)] = fit::transformed_value(t, fit::physical_value(t, std::acos(-1.0) / 2.0) - h);
+  (void)fit::fit_objective(shifted, shifted.state.q, g);
+  double info = 0.0;
+  for (int i = 0; i < ws.channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i);
+    const double d = (ws.fit[ii] - shifted.fit[ii]) / h;
+    info += d * d / (ws.sigma[ii] * ws.sigma[ii]);
+  }
+  info += 1.0 / (4.0 * t.half * t.half);  // the width's range as a prior
+  EXPECT_GE(s.width_sigma[0], 0.999 * std::sqrt(s.chi2r / info));
+  // The width is correlated with the amplitudes as it is off the bound.
+  EXPECT_NE(s.covariance[fit::packed_index(ws.layout.amplitude_index[0], iw)], 0.0);
 }
 
 TEST(FitStatistics, DisplayRangeCoversDataFitAndBackground) {

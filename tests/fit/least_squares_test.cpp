@@ -86,7 +86,9 @@ TEST(FitObjective, IsHalfTheChiSquareWithItsExactGradient) {
   double chi2 = 0.0;
   for (int i = 0; i < ws.channels; ++i) {
     const auto ii = static_cast<std::size_t>(i);
-    EXPECT_DOUBLE_EQ(ws.fit[ii], fit::evaluate_region_model(ws.model, i + 1).fit);
+    // The objective carries its exponentials from channel to channel: equal to rounding.
+    const double direct = fit::evaluate_region_model(ws.model, i + 1).fit;
+    EXPECT_NEAR(ws.fit[ii], direct, 1e-12 * std::fabs(direct));
     chi2 += std::pow((y[ii] - ws.fit[ii]) / sigma[ii], 2);
   }
   EXPECT_NEAR(f, 0.5 * chi2, 1e-9 * chi2);

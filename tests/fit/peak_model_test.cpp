@@ -297,3 +297,136 @@ TEST(RegionModel, DerivativesMatchCentralDifferencesForEveryVariant) {
 }
 
 }  // namespace
+
+namespace {
+
+// A region whose channels are taken in a sweep agrees with the channel-by-channel
+// evaluation, values and derivative rows, also across the places where a term
+// starts (the Gaussian cut-off, the step's erfc reaching 1, the far left where
+// only the step is left) and over more channels than a swept exponential runs
+// without being computed afresh. Negative step (clamps) and positive step alike.
+TEST(PeakModelSweep, SweptChannelsAgreeWithSingleChannels) {
+  for (double step : {0.004, -0.02}) {
+    SCOPED_TRACE(step);
+    fit::RegionModel m;
+    m.channels = 200;
+    m.peaks = 3;
+    m.position = {40.3, 47.9, 150.2};
+    m.amplitude = {3000.0, 800.0, 20000.0};
+    m.width.fill(1.9);
+    m.skew_a = 0.4;
+    m.skew_b = 0.7;
+    m.bkg = 30.0;
+    m.slope = -0.05;
+    m.has_step = true;
+    m.step = step;
+    m.has_tail = true;
+    m.tail = 0.03;
+    m.tail_v = 3.5;
+    fit::ParameterLayout layout;
+    fit::LayoutOptions o;
+    o.peaks = 3;
+    o.step = o.tail = true;
+    ASSERT_TRUE(fit::make_layout(o, layout));
+    fit::DerivativeMap map;
+    std::vector<double> q(static_cast<std::size_t>(layout.total), 0.3);
+    fit::RegionModel scratch_model = m;
+    fit::apply_parameters(layout, q, scratch_model, map);  // indices and factors of a real layout
+    for (auto* e : {&map.skew_a, &map.skew_b, &map.step, &map.tail, &map.tail_v, &map.bkg, &map.slope}) e->scale = 1.0;
+    for (int k = 0; k < 3; ++k) {
+      map.amplitude[static_cast<std::size_t>(k)].scale = map.position[static_cast<std::size_t>(k)].scale = 1.0;
+    }
+    map.width[0].scale = 1.0;
+    fit::PreparedModel pm;
+    fit::prepare_model(m, pm);
+    const auto n = static_cast<std::size_t>(map.free_count);
+    std::vector<double> swept(n), single(n), scratch(n);
+    fit::ChannelSweep sweep;
+    for (int i = 1; i <= m.channels; ++i) {
+      const fit::ChannelValue a = fit::evaluate_region_model(pm, i, &map, swept, scratch, sweep);
+      const fit::ChannelValue b = fit::evaluate_region_model(pm, i, &map, single, scratch);
+      ASSERT_NEAR(a.fit, b.fit, 1e-12 * std::max(1.0, std::fabs(b.fit))) << i;
+      ASSERT_NEAR(a.background, b.background, 1e-12 * std::max(1.0, std::fabs(b.background))) << i;
+      for (std::size_t k = 0; k < n; ++k)
+        ASSERT_NEAR(swept[k], single[k], 1e-11 * std::max(1.0, std::fabs(single[k]))) << i << " " << k;
+      if (step > 0.0) {
+        // Far from a peak only its step is left: the sum of the full peak terms agrees.
+        double b = m.bkg + m.slope * i, p = 0.0;
+        for (int k = 0; k < m.peaks; ++k) {
+          const fit::PeakTerms t = fit::evaluate_peak_terms(m, k, i - m.position[static_cast<std::size_t>(k)]);
+          b += t.background;
+          p += t.peak;
+        }
+        ASSERT_NEAR(a.background, b, 1e-12 * std::fabs(b)) << i;
+        ASSERT_NEAR(a.peaks, p, 1e-12 * std::max(1.0, p)) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The objective summed peak by peak equals the channel-by-channel sum of the
+// rows, also where a negative step clamps the background to zero (only the
+// terms after the clamp count) and where the polynomial itself is clamped.
+TEST(RegionObjective, EqualsTheSumOfTheChannelRows) {
+  for (double step : {0.004, -0.2}) {
+    SCOPED_TRACE(step);
+    fit::RegionModel m;
+    m.channels = 160;
+    m.peaks = 3;
+    m.position = {30.3, 36.9, 120.2};
+    m.amplitude = {3000.0, 800.0, 20000.0};
+    m.width.fill(1.9);
+    m.skew_a = 0.4;
+    m.skew_b = 0.7;
+    m.bkg = 300.0;
+    m.slope = -2.2;  // negative from channel 137 on
+    m.has_step = true;
+    m.step = step;
+    m.has_tail = true;
+    m.tail = 0.03;
+    m.tail_v = 3.5;
+    fit::ParameterLayout layout;
+    fit::LayoutOptions o;
+    o.peaks = 3;
+    o.step = o.tail = true;
+    ASSERT_TRUE(fit::make_layout(o, layout));
+    fit::DerivativeMap map;
+    std::vector<double> q(static_cast<std::size_t>(layout.total), 0.3);
+    fit::RegionModel scratch_model = m;
+    fit::apply_parameters(layout, q, scratch_model, map);  // indices and factors of a real layout
+    fit::PreparedModel pm;
+    fit::prepare_model(m, pm);
+    const auto n = static_cast<std::size_t>(map.free_count);
+    std::vector<double> y(160), sigma(160);
+    for (std::size_t i = 0; i < 160; ++i) {
+      y[i] = 200.0 + 30.0 * std::sin(0.3 * static_cast<double>(i));
+      sigma[i] = std::sqrt(y[i]);
+    }
+    std::vector<double> row(n), scratch(n), g_rows(n, 0.0);
+    double f_rows = 0.0;
+    int clamped = 0;
+    for (int i = 1; i <= 160; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const fit::ChannelValue v = fit::evaluate_region_model(pm, i, &map, row, scratch);
+      clamped += v.background == 0.0 ? 1 : 0;
+      const double r = (y[ii] - v.fit) / sigma[ii];
+      f_rows += 0.5 * r * r;
+      for (std::size_t k = 0; k < n; ++k) g_rows[k] += -r / sigma[ii] * row[k];
+    }
+    if (step < 0.0) {
+      EXPECT_GT(clamped, 0);
+    }
+    fit::ObjectiveScratch work;
+    work.reserve(160);
+    std::vector<double> fit_values(160), background(160), g(n);
+    const double f = fit::region_objective(pm, map, y, sigma, fit_values, background, g, work);
+    EXPECT_NEAR(f, f_rows, 1e-10 * f_rows);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(g[k], g_rows[k], 1e-9 * (1.0 + std::fabs(g_rows[k]))) << k;
+  }
+}
+
+}  // namespace

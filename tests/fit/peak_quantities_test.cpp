@@ -105,38 +105,40 @@ struct Region {
   fit::FitStatistics stats;
 };
 
-void make_region(Region& r, double hinv_scale) {
+// The region with a covariance of the physical parameters set by hand:
+// `scale` times a matrix with a unit diagonal and positive correlations.
+void make_region(Region& r, double scale) {
   RegionModel truth = fit_test::make_model(60, {22.0, 37.0}, {2000.0, 500.0}, 2.0, 50.0, 0.0);
   const std::vector<double> y = fit_test::model_counts(truth);
   ASSERT_TRUE(fit::load_region(r.ws, y, fit_test::weights_of(y)));
   ASSERT_EQ(fit::begin_attempt(r.ws, r.settings, fit_test::typical_start(y, {22.0, 37.0}, 2.0)),
             fit::StartStatus::ready);
   fit::MinimiserState& st = r.ws.state;
-  for (int i = 0; i < st.n; ++i)
-    for (int j = 0; j <= i; ++j)
-      st.hinv[fit::packed_index(i, j)] = hinv_scale * (i == j ? 1.0 : 0.3 / (1 + i + j));
   std::vector<double> g(static_cast<std::size_t>(st.n));
   st.objective = fit::fit_objective(r.ws, st.q, g) + 40.0;
   r.stats = fit::fit_statistics(r.ws, r.settings);
+  for (int i = 0; i < st.n; ++i)
+    for (int j = 0; j <= i; ++j)
+      r.stats.covariance[fit::packed_index(i, j)] = scale * (i == j ? 1.0 : 0.3 / (1 + i + j));
 }
 
 TEST(DerivePeakQuantities, AreaVarianceIsPropagatedWithTheFullCovarianceAboveItsFloor) {
   struct Case {
     const char* name;
-    double hinv_scale;
+    double covariance_scale;
     bool floor;  // the counting floor 2*FWHM*b + area decides
   };
   const Case cases[] = {{"propagation dominates", 0.05, false}, {"floor dominates", 1e-9, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Region r;
-    make_region(r, c.hinv_scale);
+    make_region(r, c.covariance_scale);
     const fit::FitWorkspace& ws = r.ws;
     const auto peaks = fit::derive_peak_quantities(ws, r.stats, 1, false, model::EnergyCalibration{});
     ASSERT_EQ(peaks.size(), 2u);
     for (int k = 0; k < 2; ++k) {
       const auto kk = static_cast<std::size_t>(k);
-      // dArea/dq by central differences over every free parameter.
+      // dArea/d(physical) by central differences in q over every free parameter.
       const int n = ws.layout.free_count;
       std::vector<double> j(static_cast<std::size_t>(n));
       for (int p = 0; p < n; ++p) {
@@ -148,12 +150,15 @@ TEST(DerivePeakQuantities, AreaVarianceIsPropagatedWithTheFullCovarianceAboveIts
           fit::apply_parameters(ws.layout, q, m, map);
           return fit::peak_area(m, k);
         };
-        j[static_cast<std::size_t>(p)] = (area_at(1e-6) - area_at(-1e-6)) / 2e-6;
+        const auto pp = static_cast<std::size_t>(p);
+        j[pp] = (area_at(1e-6) - area_at(-1e-6)) / 2e-6 /
+                fit::physical_derivative(ws.layout.slot[pp].transform, ws.state.q[pp]);
       }
       double variance = 0.0;
       for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b)
-          variance += j[static_cast<std::size_t>(a)] * j[static_cast<std::size_t>(b)] * ws.state.hinv[fit::packed_index(a, b)];
+          variance += j[static_cast<std::size_t>(a)] * j[static_cast<std::size_t>(b)] *
+                      r.stats.covariance[fit::packed_index(a, b)];
       const double area = fit::peak_area(r.stats.values, k);
       const double b_peak = ws.background[static_cast<std::size_t>(std::lround(r.stats.values.position[kk]) - 1)];
       const double floor = 2.0 * 1.66511 * r.stats.values.width[kk] * b_peak + area;

@@ -79,10 +79,18 @@ TEST(PeakSearch, WidensTheWindowWithTheWidthCalibration) {
   r.hw = fit::window_width(model::fwhm_at(w, 2.0));
   r.fix = true;
   const fit::SearchResult found = fit::search_peaks(s, w, r);
-  // hw grows by one wherever FWHM passes hw + 0.5: at the end it follows the
-  // calibration there.
+  // hw grows by one wherever the FWHM reaches hw, so that it is always the
+  // window width of the FWHM where the window starts (FWHM 4.0 to 4.5 gives 5).
   EXPECT_EQ(r.hw, 3);
-  EXPECT_NEAR(found.hw, model::fwhm_at(w, 3999.0), 0.5 + 1e-9);
+  const int last_start = 3999 - 2 * found.hw + 1;
+  EXPECT_EQ(found.hw, fit::window_width(model::fwhm_at(w, last_start)));
+  // FWHM 4.0 at channel 1229.6, 4.5 at 1733: a search from 1100 to 1600 ends
+  // with the window of FWHM 4.0-4.5, which is 5.
+  r.il = 1100;
+  r.ir = 1600;
+  r.hw = fit::window_width(model::fwhm_at(w, 1100.0));
+  EXPECT_EQ(r.hw, 4);
+  EXPECT_EQ(fit::search_peaks(s, w, r).hw, 5);
 }
 
 TEST(PeakSearch, StopsAfterTenAndCutsTheListAtTheLargestGap) {
@@ -128,23 +136,32 @@ TEST(PeakSearch, FirstPeakLimitsTheRegionEnd) {
   EXPECT_NEAR(found.channels[1], 420.0, 1.0);
 }
 
-TEST(PeakSearch, TwoMaximaPartedByADipInOneWindowGiveTwoPeaks) {
-  // 1.33 FWHM apart, the second twice as high: the window that sees the first
-  // also holds the second's top, and the dip between them makes two peaks.
-  SpectrumSpec spec;
-  spec.channels = 400;
-  spec.bkg = 30.0;
-  spec.peaks = {{200.0, 10000.0}, {204.0, 20000.0}};
-  const model::Spectrum s = exact_spectrum(spec);
-  fit::SearchRequest r;
-  r.il = 100;
-  r.ir = 399;
-  r.hw = 4;
-  r.fix = true;
-  const fit::SearchResult found = fit::search_peaks(s, constant_width(3.0), r);
-  ASSERT_EQ(found.channels.size(), 2u);
-  EXPECT_EQ(found.channels[0], 200);
-  EXPECT_EQ(found.channels[1], 204);
+TEST(PeakSearch, AWindowStartThatIsAMaximumOfItsOwnGivesTwoPeaks) {
+  // Flat 30 counts; a small maximum at 200 and a high one at 203. The window
+  // (hw 4) first passes the threshold starting at 200, which is a maximum of its
+  // own, while the highest channel lies 3 > hw/2 beyond it: two peaks. Moved by
+  // one channel the same counts start the window on a rising edge: one peak.
+  for (const bool start_on_maximum : {true, false}) {
+    SCOPED_TRACE(start_on_maximum);
+    model::Spectrum s;
+    model::reset_spectrum(s, false, model::type_ascii);
+    s.channels = 400;
+    for (int c = 0; c < 400; ++c) s.counts[static_cast<std::size_t>(c)] = 30;
+    const std::vector<std::uint32_t> bump = start_on_maximum ? std::vector<std::uint32_t>{400, 150, 300, 2000, 300}
+                                                             : std::vector<std::uint32_t>{400, 450, 300, 2000, 300};
+    for (std::size_t k = 0; k < bump.size(); ++k) s.counts[200 + k] = bump[k];
+    fit::SearchRequest r;
+    r.il = 100;
+    r.ir = 399;
+    r.hw = 4;
+    r.fix = true;
+    const fit::SearchResult found = fit::search_peaks(s, constant_width(3.0), r);
+    if (start_on_maximum) {
+      EXPECT_EQ(found.channels, (std::vector<int>{200, 203}));
+    } else {
+      EXPECT_EQ(found.channels, (std::vector<int>{203}));
+    }
+  }
 }
 
 struct TrimCase {

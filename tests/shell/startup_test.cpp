@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/paths.h"
+#include "qa/reference_database.h"
 #include "shell/printer_status.h"
 #include "platform/report_message.h"
 #include "support/temp_dir.h"
@@ -128,6 +129,12 @@ TEST(Startup, RunBeforeGraphicsClearsTheStore) {
   EXPECT_EQ(s.rois.used_count(), 0);
   EXPECT_EQ(state.startup_directory, platform::current_directory());
   EXPECT_FALSE(state.program_directory.empty());
+  // The database is loaded before the main loop; the test programs sit beside
+  // the built Nuclid.std.
+  EXPECT_TRUE(qa::reference_database().loaded) << qa::reference_database().status;
+  if (!platform::file_exists(platform::append_slash(state.startup_directory) + "Nuclid.std")) {
+    EXPECT_EQ(qa::reference_database().location, state.program_directory);
+  }
   shell::close_swap_file(state.swap);
 }
 

@@ -1,0 +1,266 @@
+// The fit judged on generated spectra of known truth (support/spectrum_generator):
+// honest uncertainties (pulls), resolved doublets, no dead peaks or zero
+// uncertainties, and a minimiser that ends at the minimum. The trials are few so
+// that the suite stays quick under the sanitizers; bench/fit_study runs the same
+// questions with thousands of trials.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "fit/parameter_start.h"
+#include "fit/fit_statistics.h"
+#include "fit/least_squares.h"
+#include "fit/region_driver.h"
+#include "fit_test_support.h"
+#include "support/spectrum_generator.h"
+
+namespace {
+
+struct Moments {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double mean() const {
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s / static_cast<double>(v.size());
+  }
+  double sd() const {
+    const double m = mean();
+    double s = 0.0;
+    for (double x : v) s += (x - m) * (x - m);
+    return std::sqrt(s / static_cast<double>(v.size() - 1));
+  }
+  double median() const {
+    std::vector<double> w = v;
+    std::sort(w.begin(), w.end());
+    return w[w.size() / 2];
+  }
+};
+
+fit_gen::TruePeak singlet(double channel, double area) {
+  fit_gen::TruePeak p;
+  p.channel = channel;
+  p.area = area;
+  p.skew_a = 0.35;
+  p.skew_b = 0.6;
+  return p;
+}
+
+TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
+  // A known line (preset) at three count levels, each on its own background;
+  // 60 spectra each. With 60 trials the standard error of a mean is 0.13 and of
+  // a spread about 0.09.
+  struct Cell {
+    double area, background;
+  };
+  const Cell cells[] = {{3e3, 20.0}, {1e5, 100.0}, {1e6, 1000.0}};
+  std::mt19937_64 rng(4711);
+  for (const Cell& cell : cells) {
+    SCOPED_TRACE(cell.area);
+    fit_gen::SpectrumTruth truth;
+    truth.channels = 1400;
+    truth.background = cell.background;
+    truth.peaks = {singlet(1000.3, cell.area)};
+    Moments area, position, cr;
+    for (int t = 0; t < 60; ++t) {
+      model::Spectrum s;
+      fit_gen::poisson_spectrum(truth, rng, s);
+      fit::RegionOptions o;
+      o.tries = 1;
+      const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+      const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
+      ASSERT_NE(f, nullptr);
+      ASSERT_GT(f->area_sigma, 0.0);
+      ASSERT_GT(f->position_sigma, 0.0);
+      area.add((f->area - cell.area) / f->area_sigma);
+      position.add((f->position - 1000.3) / f->position_sigma);
+      cr.add(f->area_sigma / fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f));
+    }
+    EXPECT_NEAR(area.mean(), 0.0, 0.4);
+    EXPECT_NEAR(area.sd(), 1.0, 0.3);
+    EXPECT_NEAR(position.mean(), 0.0, 0.4);
+    EXPECT_NEAR(position.sd(), 1.0, 0.3);
+    // The reported area uncertainty is the information bound of the counts for
+    // the parameters the fit frees (not 9 % below it, nor several times above).
+    EXPECT_GT(cr.median(), 0.85);
+    EXPECT_LT(cr.median(), 1.5);
+  }
+}
+
+TEST(GeneratedSpectra, DoubletsOneFwhmApartAreResolved) {
+  // 3e4 counts in all, 1 FWHM apart, ratios 1:1 and 1:5; Try 3 on the region.
+  const model::WidthCalibration width;
+  const double fwhm = model::fwhm_at(width, 1000.0);
+  std::mt19937_64 rng(99);
+  for (double ratio : {1.0, 5.0}) {
+    SCOPED_TRACE(ratio);
+    fit_gen::SpectrumTruth truth;
+    truth.channels = 1400;
+    truth.background = 100.0;
+    fit_gen::TruePeak a, b;
+    a.channel = 1000.2;
+    b.channel = a.channel + fwhm;
+    a.area = 3e4 * ratio / (1.0 + ratio);
+    b.area = 3e4 / (1.0 + ratio);
+    truth.peaks = {a, b};
+    int resolved = 0;
+    const int trials = 12;
+    for (int t = 0; t < trials; ++t) {
+      model::Spectrum s;
+      fit_gen::poisson_spectrum(truth, rng, s);
+      fit::RegionOptions o;
+      o.tries = 3;
+      const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, width, 940, 1080, o);
+      const fit_gen::FoundPeak* fa = fit_gen::nearest(run, a.channel, 0.5 * fwhm);
+      const fit_gen::FoundPeak* fb = fit_gen::nearest(run, b.channel, 0.5 * fwhm);
+      if (fa != nullptr && fb != nullptr && fa != fb) ++resolved;
+    }
+    EXPECT_GE(resolved, trials - 1);
+  }
+}
+
+TEST(GeneratedSpectra, AutoStoresNoDeadPeakAndNoZeroUncertainty) {
+  // Peaks from 3 to 30 sigma, doublets among them, a step and a long tail under
+  // the strong ones: whatever the fit keeps has a positive area and positive
+  // uncertainties everywhere.
+  std::mt19937_64 rng(2026);
+  fit_gen::SpectrumTruth truth;
+  truth.channels = 4096;
+  truth.background = 150.0;
+  truth.slope = -0.02;
+  const double areas[] = {300, 5e5, 800, 2e4, 150, 1e6, 3000, 600, 4e4, 1e5};
+  for (int k = 0; k < 10; ++k) {
+    fit_gen::TruePeak p = singlet(200.0 + 380.0 * k, areas[k]);
+    if (p.area >= 1e5) {
+      p.step = 0.003;
+      p.tail = 0.01;
+    }
+    truth.peaks.push_back(p);
+    if (k % 3 == 1) {  // a weaker neighbour 1.2 FWHM to the right
+      fit_gen::TruePeak q = singlet(p.channel + 1.2 * model::fwhm_at(truth.width, p.channel), 0.3 * p.area);
+      truth.peaks.push_back(q);
+    }
+  }
+  for (int spectrum_number = 0; spectrum_number < 3; ++spectrum_number) {
+    model::Spectrum s;
+    fit_gen::poisson_spectrum(truth, rng, s);
+    fit::RegionOptions o;
+    o.tries = 3;
+    o.mode = fit::RegionMode::automatic;
+    const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 0, 0, o);
+    ASSERT_GT(run.regions, 5);
+    for (const fit_gen::FoundPeak& p : run.peaks) {
+      SCOPED_TRACE(p.position);
+      EXPECT_GT(p.area, 0.0);
+      EXPECT_GT(p.area_sigma, 0.0);
+      EXPECT_GT(p.position_sigma, 0.0);
+      EXPECT_GT(p.fwhm_sigma, 0.0);
+    }
+    // The strong lines are all there.
+    for (const fit_gen::TruePeak& p : truth.peaks) {
+      if (fit_gen::significance(p, truth) > 10.0) {
+        EXPECT_NE(fit_gen::nearest(run, p.channel, 1.5), nullptr) << p.channel;
+      }
+    }
+  }
+}
+
+// Levenberg-Marquardt on the transformed parameters from the given point: the
+// independent check that a minimisation ended at a minimum.
+double levenberg_marquardt(fit::FitWorkspace ws) {
+  const int n = ws.layout.free_count;
+  const auto nn = static_cast<std::size_t>(n);
+  std::vector<double> g(nn), q = ws.state.q;
+  double f = fit::fit_objective(ws, q, g);
+  double lambda = 1e-3;
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    // J^T W J in q from the rows of the model at q.
+    fit::PreparedModel pm;
+    fit::prepare_model(ws.model, pm);
+    std::vector<std::vector<double>> a(nn, std::vector<double>(nn, 0.0));
+    std::vector<double> row(nn), scratch(nn);
+    for (int i = 1; i <= ws.channels; ++i) {
+      (void)fit::evaluate_region_model(pm, i, &ws.map, row, scratch);
+      const double w = 1.0 / (ws.sigma[static_cast<std::size_t>(i - 1)] * ws.sigma[static_cast<std::size_t>(i - 1)]);
+      for (std::size_t r = 0; r < nn; ++r)
+        for (std::size_t c = 0; c < nn; ++c) a[r][c] += w * row[r] * row[c];
+    }
+    bool improved = false;
+    for (int inner = 0; inner < 20 && !improved; ++inner) {
+      // (A + lambda*diag(A)) delta = -g by Gauss-Jordan.
+      std::vector<std::vector<double>> m(nn, std::vector<double>(nn + 1, 0.0));
+      for (std::size_t r = 0; r < nn; ++r) {
+        for (std::size_t c = 0; c < nn; ++c) {
+          m[r][c] = a[r][c] + (r == c ? lambda * std::max(a[r][r], 1e-12) : 0.0);
+        }
+        m[r][nn] = -g[r];
+      }
+      for (std::size_t c = 0; c < nn; ++c) {
+        std::size_t p = c;
+        for (std::size_t r = c + 1; r < nn; ++r)
+          if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
+        std::swap(m[c], m[p]);
+        if (m[c][c] == 0.0) break;
+        for (std::size_t r = 0; r < nn; ++r) {
+          if (r == c) continue;
+          const double factor = m[r][c] / m[c][c];
+          for (std::size_t k = c; k <= nn; ++k) m[r][k] -= factor * m[c][k];
+        }
+      }
+      std::vector<double> trial = q, g_trial(nn);
+      for (std::size_t r = 0; r < nn; ++r) trial[r] += m[r][r] != 0.0 ? m[r][nn] / m[r][r] : 0.0;
+      const double f_trial = fit::fit_objective(ws, trial, g_trial);
+      if (f_trial < f) {
+        q = trial;
+        g = g_trial;
+        f = f_trial;
+        lambda = std::max(lambda * 0.3, 1e-9);
+        improved = true;
+      } else {
+        lambda *= 10.0;
+        (void)fit::fit_objective(ws, q, g);
+      }
+    }
+    if (!improved) break;
+  }
+  return f;
+}
+
+TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
+  // Regions where the minimiser's late step_back exit used to stop short: close
+  // doublets on a step, from the start a driver takes. After at most two fresh
+  // starts the minimiser's F is within 0.01 of what Levenberg-Marquardt finds
+  // from there.
+  std::mt19937_64 rng(31);
+  const fit::FitSettings settings;
+  int restarted = 0;
+  for (int t = 0; t < 16; ++t) {
+    SCOPED_TRACE(t);
+    fit::RegionModel truth = fit_test::make_model(70, {30.0 + 0.1 * t, 34.5}, {4000.0 + 200.0 * t, 1500.0}, 1.9,
+                                                  80.0, -0.1);
+    truth.skew_a = 0.4;
+    truth.skew_b = 0.7;
+    truth.has_step = true;
+    truth.step = 0.004;
+    const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+    fit::FitStart start = fit_test::typical_start(y, {30.0, 35.0}, 1.9);
+    start.step = true;
+    start.step_height = 0.003;
+    start.step_variance = 1e-6;
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
+    ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
+    (void)fit::minimise(ws, fit::minimise_limits(settings));
+    restarted += ws.restarts > 0 ? 1 : 0;
+    std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
+    const double f = fit::fit_objective(ws, ws.state.q, g);
+    const double best = levenberg_marquardt(ws);
+    EXPECT_LT(f - best, 0.01);
+  }
+  RecordProperty("restarted", restarted);
+}
+
+}  // namespace
