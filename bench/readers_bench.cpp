@@ -21,9 +21,8 @@ std::vector<std::uint8_t> load(const char* relative) {
 
 void parse(benchmark::State& state, int type, const char* file) {
   const std::vector<std::uint8_t> bytes = load(file);
-  const std::vector<std::uint32_t> old(model::max_channels, 0);
   for (auto _ : state) {
-    spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::over(old);
+    spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
     benchmark::DoNotOptimize(spectrum::parse_spectrum(type, bytes, "X", {}, p));
     benchmark::DoNotOptimize(p.counts.data());
   }
@@ -32,7 +31,7 @@ void parse(benchmark::State& state, int type, const char* file) {
 
 model::Spectrum loaded(int type, const char* file) {
   model::Spectrum s;
-  spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::over(s.counts);
+  spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
   (void)spectrum::parse_spectrum(type, load(file), "X", {}, p);
   spectrum::commit_spectrum(s, type, std::move(p), {});
   return s;

@@ -23,16 +23,18 @@ inline void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// A result with an all-zero buffer, copied from one made once.
-inline spectrum::ParsedSpectrum fresh() {
-  static const std::vector<std::uint32_t> zeros(model::max_channels, 0);
-  return spectrum::ParsedSpectrum::over(zeros);
-}
+inline spectrum::ParsedSpectrum fresh() { return spectrum::ParsedSpectrum::fresh(); }
 
 inline void exercise(int type, spectrum::ParsedSpectrum&& parsed, bool dual) {
   check(parsed.counts.size() == static_cast<std::size_t>(model::max_channels));
   check(parsed.channels >= 0 && parsed.channels <= model::max_channels);
   check(parsed.channels_provided >= 0 && parsed.channels_provided <= parsed.channels);
+  check(parsed.channels_stated >= parsed.channels);
+  // Channels the file does not hold read as 0.
+  check(std::all_of(parsed.counts.begin() + parsed.channels_provided,
+                    parsed.counts.begin() + std::max(parsed.channels_provided, parsed.channels),
+                    [](std::uint32_t c) { return c == 0; }) ||
+        type == model::type_seiko || type == model::type_geniepc);
   // One store for the whole run, as in the program (building a fresh one per
   // input would dominate the run time).
   static model::Spectrum s;

@@ -114,6 +114,23 @@ put(b,0xA00+0x28,'<HH',0x1D0,64)
 for c in range(64): put(b,0xC00+4*c,'<I',c)
 add('cnf','cnf_min',b)
 
+# Edges of the readers' plausibility checks: cut short, padded to a block,
+# more channels than the buffer, out-of-range times.
+def s100(n, held, pad=0):
+    b = bytearray(128); put(b,0,'<hhh',2,1,0); put(b,48,'<ii',360000,365432); put(b,72,'<f',1.0); put(b,126,'<H',n)
+    for c in range(held): put(b,128+4*c,'<I',c+1)
+    return b + b'\0' * pad
+add('s100','s100_cut',s100(8,4))
+add('s100','s100_padded',s100(8,8,512-160))
+b = s100(4,4); put(b,48,'<i',500000); add('s100','s100_live_above_real',b)
+add('ortec_chn','chn_17000',chn([3]*17000,'05JUL96 ','1423'))
+add('ortec_chn','chn_cut',chn([5,6,7,8],'05JUL96 ','1423')[:40])
+b = bytearray(780); put(b,100,'<H',2); put(b,132,'<6h',2000,1,1,0,1,0); put(b,144,'<6h',1999,12,31,23,59,30)
+put(b,780,'<2f',1,2); add('sampo','sampo_end_before_start',b)
+add('ascii','ascii_eof_early',bytearray(b'4\r\n1\r\n\x1a2\r\n3\r\n'))
+add('cnf','cnf_cut',seeds['cnf'][0][1][:-128])
+b = bytearray(seeds['multiadc'][0][1]); add('multiadc','multiadc_cut',b[:28+136+1])
+
 for target, files in seeds.items():
     d = os.path.join(root, target); os.makedirs(d, exist_ok=True)
     for name, data in files:

@@ -1,7 +1,9 @@
 // gutil IN OUT: converts a Genie (Canberra CAM) .CNF spectrum file for the
 // Genie-PC reader. Writes the channel counts of IN as little-endian unsigned
 // 32-bit integers from the start of OUT, nothing else. Exit status 0 on success,
-// otherwise one of the GutilExit codes with a one-line message on stderr.
+// otherwise one of the GutilExit codes with a one-line message on stderr; a
+// file cut short (fewer channels than its spectrum block states) and an OUT
+// that is IN (also through a link) are refused.
 //
 // gutil IN OUT HEADER also writes what the file records beside the counts
 // (times, start, calibration, title) to HEADER as "key: value" lines, which the
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "spectrum/cnf_file.h"
 #include "spectrum/converter.h"
 #include "spectrum/file_bytes.h"
@@ -36,6 +39,9 @@ int load(const char* path, spectrum::CnfSpectrum& cnf) {
       return fail(spectrum::gutil_not_cnf, std::string("'") + path + "' is not a CNF file");
     case spectrum::CnfStatus::no_spectrum:
       return fail(spectrum::gutil_no_spectrum, std::string("'") + path + "' holds no spectrum block");
+    case spectrum::CnfStatus::cut_short:
+      return fail(spectrum::gutil_cut_short, std::string("'") + path + "' is cut short: it ends before the " +
+                                                 std::to_string(cnf.channels_stated) + " channels it states");
   }
   return spectrum::gutil_not_cnf;
 }
@@ -56,6 +62,9 @@ int main(int argc, char** argv) {
   if (argc != 3 && argc != 4)
     return fail(spectrum::gutil_usage, "usage: gutil IN.CNF OUT [HEADER]  |  gutil --info IN.CNF");
 
+  // The output replaces its file: never the input, under whatever name.
+  if (platform::same_file(argv[1], argv[2]))
+    return fail(spectrum::gutil_same_file, std::string("'") + argv[2] + "' is the input file; not overwritten");
   spectrum::CnfSpectrum cnf;
   const int status = load(argv[1], cnf);
   if (status != spectrum::gutil_ok) return status;

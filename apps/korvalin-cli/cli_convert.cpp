@@ -3,6 +3,7 @@
 // (Sampo90 .SPE or ASCII .ASC, the whole spectrum).
 #include "cli_commands.h"
 #include "cli_spectrum.h"
+#include "platform/files.h"
 #include "platform/report_message.h"
 #include "spectrum/write_ascii.h"
 #include "spectrum/write_sampo.h"
@@ -30,10 +31,17 @@ void setup(CLI::App& app) {
       ->transform(CLI::IsMember({"spe", "asc", "spe-text", "n42", "csv"}, CLI::ignore_case));
   command->add_option("-o,--output", args->output, "output file")->required();
   command->callback([args] {
+    // The output replaces its file: never the input, under whatever name.
+    if (platform::same_file(args->spectrum.path, args->output)) {
+      platform::report_message(platform::message_error,
+                               "'" + args->output + "' is the input file; choose another output!");
+      set_exit_status(2);
+      return;
+    }
     model::Spectrum s;
     model::reset_spectrum(s, false, model::type_s100);
-    if (!read_spectrum_argument(args->spectrum, s)) {
-      set_exit_status(1);
+    if (const SpectrumArgumentStatus status = read_spectrum_argument(args->spectrum, s); status != spectrum_read) {
+      set_exit_status(status);
       return;
     }
     const std::string& to = args->to;  // the member name, in its own case

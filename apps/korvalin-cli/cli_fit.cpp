@@ -219,7 +219,7 @@ int run_fit(const FitOptions& o) {
   }
   model::Spectrum s;
   model::reset_spectrum(s, config.dual_option, config.spectrum_type);
-  if (!cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy, &fit_state.width)) return 2;
+  if (cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy, &fit_state.width) != cli::spectrum_read) return 2;
   if (!o.settings.empty() &&
       !fit::load_setting_file(o.settings, fit_state.settings, fit_state.width, fit_state.energy)) {
     error("Cannot open the setting file '" + o.settings + "'!");
@@ -314,6 +314,9 @@ int run_fit(const FitOptions& o) {
     error(fit::log_status_message(opened, log_path));
     return 2;
   }
+  if (log.open_summary().discarded_bytes > 0)
+    platform::report_message(platform::message_warning, "The last fit in '" + platform::file_name_of(log_path) +
+                                                            "' was not stored completely and has been removed!");
 
   std::vector<fit::StoredRegion> stored;
   fit::FitEnvironment env{s, fit_state.settings, fit_state.width, fit_state.energy, peaks, log, config.weight_line};
@@ -370,6 +373,12 @@ int run_fit(const FitOptions& o) {
     print_table(s, fit_state.energy, fit_state.width, lines, state, options.mode == fit::RegionMode::automatic);
   if (closed != fit::LogStatus::ok && !o.log.empty()) {
     error(fit::log_status_message(closed, log_path));
+    return 1;
+  }
+  // A region the log book refused is missing from the log and the reports.
+  if (state.regions_not_stored > 0) {
+    error(std::to_string(state.regions_not_stored) + (state.regions_not_stored == 1 ? " region was" : " regions were") +
+          " fitted but could not be stored in the log book!");
     return 1;
   }
   return reports_ok ? 0 : 1;

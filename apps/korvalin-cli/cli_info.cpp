@@ -115,8 +115,8 @@ void setup(CLI::App& app) {
   command->callback([args] {
     model::Spectrum s;
     model::reset_spectrum(s, false, model::type_s100);
-    if (!read_spectrum_argument(args->spectrum, s)) {
-      set_exit_status(1);
+    if (const SpectrumArgumentStatus status = read_spectrum_argument(args->spectrum, s); status != spectrum_read) {
+      set_exit_status(status);
       return;
     }
     const Statistics st = statistics_of(s);

@@ -41,10 +41,19 @@ int main(int argc, char** argv) {
   cli::install_stderr_messages();
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    // --help and --version end well; any other parse error is misuse of the
-    // command line, which the batch tool reports with status 2.
-    return app.exit(e) == 0 ? 0 : 2;
+    // Misuse: the reason, then the usage of the subcommand given (or of the
+    // tool), and exit status 2.
+    const CLI::App* used = &app;
+    for (const CLI::App* sub : app.get_subcommands()) used = sub;
+    std::fprintf(stderr, "korvalin-cli: %s\n\n%s", e.what(), used->help().c_str());
+    return 2;
   }
   return cli::exit_status();
 }

@@ -98,6 +98,7 @@ FitOutcome refuse(DriverState& st, FitOutcome outcome, bool show, LogStatus log_
                   const std::string& log_path = {}) {
   st.failed = true;
   st.fitted = false;
+  if (outcome == FitOutcome::log_failed) ++st.regions_not_stored;
   return conclude(st, outcome, show, log_status, log_path);
 }
 

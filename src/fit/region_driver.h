@@ -106,6 +106,7 @@ struct DriverState {
   int roi_index = -1;           // index in the ROI table of the ROI being fitted
 
   int regions_stored = 0;       // regions stored since the state was made
+  int regions_not_stored = 0;   // fitted regions the log book refused since the state was made
   FitOutcome last_outcome = FitOutcome::nothing_to_advance;  // of the last step
   std::string last_message;     // its message text, "" for none (set with the outcome)
   // Last channel of a region whose peaks all fitted to nothing (nothing stored);

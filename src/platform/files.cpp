@@ -15,6 +15,12 @@
 
 namespace platform {
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 namespace {
 PrinterErrorHook g_printer_hook;
 int g_open_printer_streams = 0;

@@ -28,6 +28,10 @@ std::optional<std::string> make_system_temp_file(const std::string& dir);
 // regular file. False on any failure; a temporary file is then removed.
 bool write_file_safely(const std::string& path, const void* data, std::size_t size);
 
+// True when `a` and `b` name the same existing file (same device and inode),
+// also through symbolic or hard links and different spellings of the path.
+bool same_file(const std::string& a, const std::string& b);
+
 // Printer status codes, as the shell's printer hook shows them.
 enum PrinterStatus : int {
   printer_ready = 0,          // "Printer is ready"

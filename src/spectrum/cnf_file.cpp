@@ -140,8 +140,10 @@ CnfStatus parse_cnf(Bytes file, CnfSpectrum& out) {
   out.channels_stated = platform::u16le(p, at + 0x2A);
   const std::size_t first = at + block_header_size + platform::u16le(p, at + 0x28);
   const std::size_t available = first < file.size() ? (file.size() - first) / 4 : 0;
-  const std::size_t n = std::min({static_cast<std::size_t>(out.channels_stated), available,
-                                  static_cast<std::size_t>(model::max_channels)});
+  if (out.channels_stated == 0) return CnfStatus::no_spectrum;
+  if (available < static_cast<std::size_t>(out.channels_stated)) return CnfStatus::cut_short;
+  const std::size_t n = std::min(static_cast<std::size_t>(out.channels_stated),
+                                 static_cast<std::size_t>(model::max_channels));
   out.counts.resize(n);
   for (std::size_t c = 0; c < n; ++c) out.counts[c] = platform::u32le(p, first + 4 * c);
 

@@ -20,7 +20,8 @@ namespace spectrum {
 enum class [[nodiscard]] CnfStatus {
   ok,           // counts found (and whatever else the file holds)
   not_cnf,      // no block structure: not a CNF file
-  no_spectrum,  // a CNF file without a spectrum block
+  no_spectrum,  // a CNF file without a spectrum block (or one of 0 channels)
+  cut_short,    // the file ends before the last channel its spectrum block states
 };
 
 struct CnfSpectrum {
@@ -45,7 +46,8 @@ struct CnfSpectrum {
 // Reads the blocks of a CNF file. Offsets are checked against the file; a
 // directory entry that does not lead to a block with its id is skipped, and when
 // the directory yields no spectrum block the file is searched for block headers
-// on 0x200 boundaries.
+// on 0x200 boundaries. A spectrum block that states no channels, or more than
+// the file holds, gives no counts.
 CnfStatus parse_cnf(std::span<const std::uint8_t> file, CnfSpectrum& out);
 
 // The converter's output for `cnf`: its counts as little-endian 32-bit integers.

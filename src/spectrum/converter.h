@@ -17,6 +17,8 @@ enum GutilExit : int {
   gutil_not_cnf = 3,     // the input is not a CNF file
   gutil_no_spectrum = 4, // the input holds no spectrum block
   gutil_cannot_write = 5,// the output file cannot be written
+  gutil_cut_short = 6,   // the input ends before the last channel it states
+  gutil_same_file = 7,   // the output named is the input file itself
 };
 
 // The user's text for a converter run that did not succeed, e.g.

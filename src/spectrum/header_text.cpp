@@ -309,7 +309,7 @@ void multiadc_page(const model::Spectrum& s, PageBuilder& p, HeaderPage& page) {
   const std::int32_t true_time = platform::i32le(part, real);
   if (true_time != 0) {
     p.collected_at(s.header.start_time());
-    p.elapsed(platform::i32le(part, live), true_time);
+    p.elapsed(platform::i32le(part, live) / 100.0, true_time / 100.0);  // stored in hundredths
   }
   p.line(format("Length= %dk", limit_channels(platform::u16le(rec, channels)) / 1024));
 }

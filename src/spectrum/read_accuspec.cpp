@@ -1,6 +1,7 @@
 #include "spectrum/read_accuspec.h"
 
 #include "platform/byte_order.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
@@ -10,14 +11,37 @@ std::uint32_t word_swapped(const std::uint8_t* p, std::size_t at) {
   return (static_cast<std::uint32_t>(platform::u16le(p, at)) << 16) | platform::u16le(p, at + 2);
 }
 
+// What the layout allows: the 1024-byte header, channels a * b matching the file
+// size, hundredths below 100, a second of the day within a day, a day of the
+// year and a year (two or four digits), the times in range, a text title.
+bool plausible_accuspec(Bytes file) {
+  using namespace accuspec;
+  if (!checks::holds_header(file, counts)) return false;
+  if (!checks::is_binary(file)) return false;
+  const std::uint8_t* p = file.data();
+  const long long stated = static_cast<long long>(platform::u16le(p, channels_a)) * platform::u16le(p, channels_b);
+  if (!checks::channels_fit(file, counts, stated, 4)) return false;
+  const unsigned live_cs = platform::u16le(p, live_hundredths), true_cs = platform::u16le(p, true_hundredths);
+  if (live_cs > 99 || true_cs > 99) return false;
+  if (word_swapped(p, seconds_of_day) > 86400) return false;
+  if (platform::u16le(p, day_of_year) > 366) return false;
+  const unsigned y = platform::u16le(p, year);
+  if (!(y < 200 || (y >= 1900 && y <= 2099))) return false;
+  if (!checks::plausible_times(word_swapped(p, live_seconds) + live_cs / 100.0,
+                               word_swapped(p, true_seconds) + true_cs / 100.0))
+    return false;
+  return checks::is_text_field(p + title, 64);
+}
+
 }  // namespace
 
 ReadStatus parse_accuspec(Bytes file, const std::string&, ParsedSpectrum& out) {
   using namespace accuspec;
+  if (!plausible_accuspec(file)) return ReadStatus::not_readable;
   // 1. File bytes 0-511 into the format part.
   out.format_header.assign(accuspec_part_size, 0);
   std::uint8_t* part = out.format_header.data();
-  if (!copy_out(file, 0, accuspec_part_size, part)) out.short_file = true;
+  (void)copy_out(file, 0, accuspec_part_size, part);
 
   // 2. Convert in place: word-swapped integers, VAX reals.
   for (std::size_t at : {live_seconds, true_seconds, seconds_of_day})
@@ -27,8 +51,7 @@ ReadStatus parse_accuspec(Bytes file, const std::string&, ParsedSpectrum& out) {
   if (platform::f32le(part, e1) == 0.0f) platform::put_f32le(part, e1, 1.0f);  // no calibration
 
   // 3. Counts, word-swapped.
-  out.channels = limit_channels(static_cast<long long>(platform::u16le(part, channels_a)) *
-                                platform::u16le(part, channels_b));
+  set_channels(out, static_cast<long long>(platform::u16le(part, channels_a)) * platform::u16le(part, channels_b));
   const std::size_t available = file.size() > counts ? (file.size() - counts) / 4 : 0;
   out.channels_provided = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(out.channels), available));
   for (int c = 0; c < out.channels_provided; ++c)

@@ -25,7 +25,8 @@ constexpr std::size_t counts = 1024;
 }  // namespace accuspec
 
 // Parses an AccuSpec file; the format part holds file bytes 0-511 with the
-// word-swapped integers and VAX reals converted in place. Never fails.
+// word-swapped integers and VAX reals converted in place. A file its layout
+// does not allow (read_checks.h) gives not_readable.
 ReadStatus parse_accuspec(Bytes file, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
 namespace {
 
 constexpr std::size_t header_bytes = 32;
+constexpr std::size_t trailer_bytes = 512;  // ORTEC; SEIKO keeps a 63-byte description there
 
 int month_number(const char* name) {
   static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -32,6 +34,33 @@ int start_seconds(Bytes header) {
   if (!std::isdigit(a) || !std::isdigit(b)) return 0;
   const int s = (a - '0') * 10 + (b - '0');
   return s < 60 ? s : 0;
+}
+
+bool is_digit_or_blank(std::uint8_t c) { return (c >= '0' && c <= '9') || c == ' ' || c == 0; }
+
+// The date "DDMMMYY?" and time "HHMM" texts at 16..27: digits (or blanks) for
+// day, year, hour and minute, letters for the month; or nothing recorded.
+bool plausible_date_text(const std::uint8_t* h) {
+  bool blank = true;
+  for (std::size_t i = 16; i < 28; ++i) blank = blank && (h[i] == ' ' || h[i] == 0);
+  if (blank) return true;
+  for (std::size_t i : {16u, 17u, 21u, 22u, 24u, 25u, 26u, 27u})
+    if (!is_digit_or_blank(h[i])) return false;
+  for (std::size_t i = 18; i < 21; ++i)
+    if (!std::isalpha(h[i])) return false;
+  return true;
+}
+
+// The CHN signature (-1 in the first word), a channel count that matches the
+// file size (32 + 4 N, then the trailer), the times in range and the date text.
+bool plausible_chn(Bytes file) {
+  if (!checks::holds_header(file, header_bytes)) return false;
+  if (!checks::is_binary(file)) return false;
+  const std::uint8_t* h = file.data();
+  if (platform::i16le(h, 0) != -1) return false;
+  if (!checks::channels_fit(file, header_bytes, platform::u16le(h, 30), 4, trailer_bytes)) return false;
+  if (!checks::plausible_times(platform::u32le(h, 12) / 50.0, platform::u32le(h, 8) / 50.0)) return false;
+  return plausible_date_text(h);
 }
 
 }  // namespace
@@ -60,20 +89,22 @@ std::int32_t chn_start_time(Bytes header) {
 
 ReadStatus parse_chn(Bytes file, ChnVariant variant, const std::string& display_name, ParsedSpectrum& out) {
   using namespace chn_trailer;
+  if (!plausible_chn(file)) return ReadStatus::not_readable;
   out.format_header.assign(chn_part_size, 0);
   std::uint8_t* part = out.format_header.data();
   std::uint8_t* trailer = part + chn_trailer_at;
 
   // 1. Header: file bytes 0-31 into the format part.
-  if (!copy_out(file, 0, header_bytes, part)) out.short_file = true;
+  (void)copy_out(file, 0, header_bytes, part);
   const Bytes header(part, header_bytes);
   const std::uint32_t real_ticks = platform::u32le(part, 8);
   const std::uint32_t live_ticks = platform::u32le(part, 12);
-  out.channels = limit_channels(platform::u16le(part, 30));
+  set_channels(out, platform::u16le(part, 30));
 
-  // 2. Counts from offset 32.
+  // 2. Counts from offset 32; the trailer follows all the channels the file
+  // states, also those beyond the buffer that are not read.
   read_u32_counts(file, header_bytes, out.channels, out);
-  const std::size_t after_counts = header_bytes + 4 * static_cast<std::size_t>(out.channels);
+  const std::size_t after_counts = header_bytes + 4 * static_cast<std::size_t>(out.channels_stated);
 
   if (variant == ChnVariant::ortec) {
     // 3. The first 384 bytes of the trailer.

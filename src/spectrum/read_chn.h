@@ -37,7 +37,8 @@ constexpr std::size_t sample_length = 320, sample_text = 321;
 // other than a blank or a century digit ends the scan: the time is 00:00.
 std::int32_t chn_start_time(Bytes header);
 
-// Parses a CHN file of either variant. Never fails.
+// Parses a CHN file of either variant; a file without the CHN signature or
+// whose layout does not fit gives not_readable.
 ReadStatus parse_chn(Bytes file, ChnVariant variant, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

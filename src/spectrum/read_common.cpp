@@ -25,13 +25,6 @@ const char* read_status_text(ReadStatus status) {
   return "?";
 }
 
-ParsedSpectrum ParsedSpectrum::over(const std::vector<std::uint32_t>& old_counts) {
-  ParsedSpectrum p;
-  p.counts = old_counts;
-  p.counts.resize(model::max_channels, 0);
-  return p;
-}
-
 ParsedSpectrum ParsedSpectrum::fresh() {
   ParsedSpectrum p;
   p.counts.assign(model::max_channels, 0);
@@ -60,6 +53,11 @@ void read_u32_counts(Bytes b, std::size_t at, int n, ParsedSpectrum& out) {
 int limit_channels(long long stated) {
   if (stated < 0) return 0;
   return static_cast<int>(std::min<long long>(stated, model::max_channels));
+}
+
+void set_channels(ParsedSpectrum& out, long long stated) {
+  out.channels_stated = std::max(stated, 0LL);
+  out.channels = limit_channels(stated);
 }
 
 std::uint32_t count_from_real(double v) {

@@ -2,10 +2,11 @@
 // (ParsedSpectrum), bounded access to file bytes, fixed-width text fields,
 // numbers written as text, and local calendar times.
 //
-// A parser never touches the program's Spectrum. It works on a ParsedSpectrum
-// whose count buffer starts as a copy of the current one, so that counts a short
-// file does not provide keep the values the buffer had; read_spectrum commits the
-// result in one assignment once parsing is done.
+// A parser never touches the program's Spectrum. It first checks that the file
+// is plausibly of its format (read_checks.h) and refuses it (not_readable)
+// otherwise; then it fills a ParsedSpectrum whose count buffer starts all zero,
+// so that channels a short file does not hold read as 0. read_spectrum commits
+// the result in one assignment once parsing is done.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ using Bytes = std::span<const std::uint8_t>;
 enum class [[nodiscard]] ReadStatus {
   read,              // the spectrum was replaced by the file's
   cannot_open,       // the file could not be opened; counts, channel count and header unchanged
-  not_readable,      // the file holds nothing of this type (no channel count at all); nothing changed
+  not_readable,      // the file is not of this type (its layout or values are implausible); nothing changed
   cancelled,         // the user cancelled the record selection or the M2D dialog; nothing loaded
   invalid_encoding,  // M2D data type outside 1..10 ("Invalid channel encoding mode!"); nothing loaded
   invalid_m2d_type,  // M2D spectrum type 3 or more ("Invalid spectrum type!"); nothing loaded
@@ -43,14 +44,13 @@ struct ParsedSpectrum {
   std::vector<std::uint8_t> format_header;  // the format's own part (block offset 128 on)
   std::vector<std::uint32_t> counts;        // the whole buffer, max_channels values
   int channels = 0;           // channels read (at most max_channels), before the dual option
+  long long channels_stated = 0;  // channels the file states (may exceed max_channels)
   int channels_provided = 0;  // of those, how many the file actually holds
   bool short_file = false;    // the file ended before a header field or count it states
   std::vector<model::RoiEntry> stored_regions;     // regions kept in the file (Silena, text SPE)
   std::string problem;        // with ReadStatus::malformed: what is wrong, for the user
 
-  // A result whose buffer starts as `old_counts` (resized to max_channels).
-  static ParsedSpectrum over(const std::vector<std::uint32_t>& old_counts);
-  // A result whose buffer starts all zero (tests, fuzzers, the batch tool).
+  // A result whose buffer starts all zero.
   static ParsedSpectrum fresh();
 };
 
@@ -75,6 +75,9 @@ void read_u32_counts(Bytes b, std::size_t at, int n, ParsedSpectrum& out);
 
 // The smaller of a channel number stated by a file and the buffer size.
 int limit_channels(long long stated);
+// Records the channel count a file states in `out` (channels_stated) and sets
+// out.channels to it, limited to the buffer size.
+void set_channels(ParsedSpectrum& out, long long stated);
 
 // A real converted to a count by truncation: NaN and negative values give 0,
 // values beyond the 32-bit range give 4,294,967,295.

@@ -30,8 +30,9 @@ std::int32_t local_start(long long recorded) {
 }  // namespace
 
 ReadStatus parse_genie_output(Bytes converted, const CnfSpectrum* info, ParsedSpectrum& out) {
+  if (converted.size() < 4) return ReadStatus::not_readable;  // no channel at all
   out.format_header.clear();
-  out.channels = limit_channels(static_cast<long long>(converted.size() / 4));
+  set_channels(out, static_cast<long long>(converted.size() / 4));
   read_u32_counts(converted, 0, out.channels, out);
   std::fill_n(out.counts.begin(), genie_cleared_channels, 0u);
   out.header.set_segment(0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
@@ -29,6 +30,24 @@ std::int32_t m2d_start(const M2dParameters& p) {
   if (got >= 2) minute = m;
   if (got >= 3) second = s;
   return local_seconds(1900 + year, month, day, hour, minute, second);
+}
+
+bool is_ascii_type(int data_type) { return data_type == m2d_ascii_pairs || data_type == m2d_ascii_counts; }
+
+// What the parameters allow of the data: at least one channel; text for the
+// ASCII types, and not text for the binary ones (a text file read as 4-byte
+// integers gives counts of 538,976,288 and more in every channel); a header's
+// texts are text.
+bool plausible_m2d(Bytes data, const M2dParameters& parameters) {
+  using namespace m2d;
+  if (parameters.x_dimension < 1 || data.empty()) return false;
+  if (parameters.has_header) {
+    const std::uint8_t* h = parameters.header.data();
+    if (!checks::is_text_field(h + description, description_width) || !checks::is_text_field(h + date, date_width) ||
+        !checks::is_text_field(h + time, time_width))
+      return false;
+  }
+  return is_ascii_type(parameters.data_type) ? checks::is_text_file(data) : !checks::is_text_file(data, false);
 }
 
 }  // namespace
@@ -80,6 +99,9 @@ ReadStatus parse_m2d(Bytes file, const M2dParameters& parameters, const std::str
   using namespace m2d;
   if (parameters.data_type < 1 || parameters.data_type > 10) return ReadStatus::invalid_encoding;
   if (parameters.spectrum_type < 0 || parameters.spectrum_type >= 3) return ReadStatus::invalid_m2d_type;
+  const std::size_t data_at = parameters.has_header ? m2d_header_size : 0;
+  const Bytes data = file.subspan(std::min(data_at, file.size()));
+  if (!plausible_m2d(data, parameters)) return ReadStatus::not_readable;
 
   // The format part: the header with the edited values written back.
   out.format_header.assign(parameters.header.begin(), parameters.header.end());
@@ -91,9 +113,7 @@ ReadStatus parse_m2d(Bytes file, const M2dParameters& parameters, const std::str
   platform::put_u16le(h, x_dimension, static_cast<std::uint16_t>(std::clamp(parameters.x_dimension, 0, 65535)));
   platform::put_i16le(h, data_type, static_cast<std::int16_t>(parameters.data_type));
 
-  out.channels = limit_channels(parameters.x_dimension);
-  const std::size_t data_at = parameters.has_header ? m2d_header_size : 0;
-  const Bytes data = file.subspan(std::min(data_at, file.size()));
+  set_channels(out, parameters.x_dimension);
   const std::size_t n = static_cast<std::size_t>(out.channels);
 
   // The channels in the chosen encoding.
@@ -139,6 +159,7 @@ ReadStatus parse_m2d(Bytes file, const M2dParameters& parameters, const std::str
       break;
     }
   }
+  if (provided == 0) return ReadStatus::not_readable;  // not one value of the data type
   out.channels_provided = static_cast<int>(provided);
   if (provided < n) out.short_file = true;
 

@@ -64,7 +64,9 @@ M2dParameters m2d_parameters(Bytes file);
 
 // Reads the channels with the (possibly edited) parameters. Data types outside
 // 1..10 give invalid_encoding and spectrum types of 3 or more invalid_m2d_type;
-// `out` is then not to be used.
+// data that do not fit the data type (text for a binary type, binary data for
+// an ASCII type, no value at all) give not_readable; `out` is then not to be
+// used.
 ReadStatus parse_m2d(Bytes file, const M2dParameters& parameters, const std::string& display_name,
                      ParsedSpectrum& out);
 

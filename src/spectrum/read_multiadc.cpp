@@ -4,6 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "spectrum/compressed_counts.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
@@ -22,6 +23,34 @@ std::vector<std::size_t> record_offsets(Bytes file, std::size_t limit) {
   return offsets;
 }
 
+// The file header with the times in range and a start after 1970; at least one
+// record, and room in the file for the headers of all the stated ones; every
+// record the file holds with a channel count and a text title; and the file
+// ends with the last stated record, up to padding (a file cut short ends
+// inside the data of a record).
+bool plausible_multiadc(Bytes file) {
+  using namespace multiadc;
+  if (!checks::holds_header(file, multiadc_file_header + 2)) return false;
+  if (!checks::is_binary(file)) return false;
+  const std::uint8_t* p = file.data();
+  if (!checks::plausible_times(platform::i32le(p, live) / 100.0, platform::i32le(p, real) / 100.0)) return false;
+  if (!checks::plausible_start(platform::i32le(p, start))) return false;
+  const std::size_t count = platform::u16le(p, multiadc_file_header);
+  if (count == 0) return false;
+  // Every stated record needs at least its header and its data length.
+  if (multiadc_file_header + 2 + count * (multiadc_record_header + 2) > file.size()) return false;
+  std::size_t at = multiadc_file_header + 2;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!has(file, at, multiadc_record_header + 2)) return k > 0;  // cut short after a record
+    const std::uint8_t* r = p + at;
+    if (platform::u16le(r, channels) == 0 || !checks::is_text_field(r + title, title_width)) return false;
+    at += multiadc_record_header + 2 + platform::u16le(r, multiadc_record_header);
+    if (at >= file.size()) return true;  // the last record held, complete or cut short
+  }
+  const std::size_t allowed = (at + checks::padding_block - 1) / checks::padding_block * checks::padding_block;
+  return file.size() <= allowed;
+}
+
 }  // namespace
 
 std::vector<std::string> multiadc_record_lines(Bytes file) {
@@ -33,10 +62,11 @@ std::vector<std::string> multiadc_record_lines(Bytes file) {
 
 ReadStatus parse_multiadc(Bytes file, int record, const std::string&, ParsedSpectrum& out) {
   using namespace multiadc;
+  if (!plausible_multiadc(file)) return ReadStatus::not_readable;
   out.format_header.assign(multiadc_part_size, 0);
   std::uint8_t* part = out.format_header.data();
   std::uint8_t* rec = part + multiadc_record_in_part;
-  if (!copy_out(file, 0, multiadc_file_header, part)) out.short_file = true;
+  (void)copy_out(file, 0, multiadc_file_header, part);
 
   // Common header from the file header: the start time and the 6 bytes after it
   // go to offset 38; live and true time are taken as they are.
@@ -62,7 +92,7 @@ ReadStatus parse_multiadc(Bytes file, int record, const std::string&, ParsedSpec
   if (available < length) out.short_file = true;
 
   const int rebuilt = expand_counts(file.subspan(std::min(data_at, file.size()), available), out.counts);
-  out.channels = limit_channels(platform::u16le(rec, channels));
+  set_channels(out, platform::u16le(rec, channels));
   out.channels_provided = std::min(rebuilt, out.channels);
   if (rebuilt < out.channels) out.short_file = true;
   out.header.set_mca_number(platform::i16le(rec, mca));

@@ -30,7 +30,8 @@ std::vector<std::string> multiadc_record_lines(Bytes file);
 
 // Parses record `record` (counted from 0). The channel count is that of the
 // record header, whatever the number of counts rebuilt; a record the file does
-// not hold gives 0 channels. Never fails.
+// not hold gives 0 channels. A file its layout does not allow gives
+// not_readable.
 ReadStatus parse_multiadc(Bytes file, int record, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

@@ -11,7 +11,7 @@ namespace spectrum {
 constexpr std::size_t nucleus_part_size = 268;
 constexpr std::size_t nucleus_title = 7, nucleus_title_width = 15;
 
-// Parses a Nucleus file. Never fails.
+// Parses a Nucleus file; one its layout does not allow gives not_readable.
 ReadStatus parse_nucleus(Bytes file, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

@@ -8,7 +8,8 @@
 namespace spectrum {
 
 // Parses an S100 file. The header is taken unchanged, except that a gain of 0
-// becomes 1 (no calibration). Never fails; a short file leaves what it lacks.
+// becomes 1 (no calibration). A file its layout does not allow gives
+// not_readable; the channels a short file lacks are 0.
 ReadStatus parse_s100(Bytes file, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

@@ -21,7 +21,8 @@ constexpr std::size_t counts = 780;
 constexpr std::size_t part_live = 180, part_real = 184;
 }  // namespace sampo
 
-// Parses a Sampo90 file. A real time of 0 is replaced by end - start. Never fails.
+// Parses a Sampo90 file. A real time of 0 is replaced by end - start. A file
+// its layout does not allow gives not_readable.
 ReadStatus parse_sampo(Bytes file, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

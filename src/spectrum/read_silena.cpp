@@ -1,6 +1,7 @@
 #include "spectrum/read_silena.h"
 
 #include "platform/byte_order.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
@@ -8,6 +9,36 @@ namespace {
 
 long long number_at(const std::uint8_t* part, std::size_t at, std::size_t width) {
   return leading_integer(fixed_text(part + at, width));
+}
+
+// The 1670-byte header, a channel count at 2 that matches the file size
+// (1670 + 4 N), number fields that hold digits,
+// a calendar start, times in range and text fields that are text.
+bool plausible_silena(Bytes file) {
+  using namespace silena;
+  if (!checks::holds_header(file, silena_part_size)) return false;
+  if (!checks::is_binary(file)) return false;
+  const std::uint8_t* p = file.data();
+  if (!checks::channels_fit(file, silena_part_size, platform::u16le(p, channels), 4)) return false;
+  struct Field {
+    std::size_t at, width;
+  };
+  for (const Field f : {Field{tag, 6}, Field{measure_date, 2}, Field{measure_date + 3, 2}, Field{measure_date + 6, 4},
+                        Field{measure_time, 2}, Field{measure_time + 3, 2}, Field{measure_time + 6, 2},
+                        Field{live_seconds, 12}, Field{live_hundredths, 4}, Field{true_seconds, 12},
+                        Field{true_hundredths, 4}})
+    if (!checks::is_number_field(p + f.at, f.width, f.at == tag)) return false;
+  auto field = [&](std::size_t at, std::size_t width) { return static_cast<int>(number_at(p, at, width)); };
+  if (!checks::plausible_calendar(field(measure_date + 6, 4), field(measure_date + 3, 2), field(measure_date, 2),
+                                  field(measure_time, 2), field(measure_time + 3, 2), field(measure_time + 6, 2)))
+    return false;
+  const double live = static_cast<double>(number_at(p, live_seconds, 12)) + number_at(p, live_hundredths, 4) / 100.0;
+  const double real = static_cast<double>(number_at(p, true_seconds, 12)) + number_at(p, true_hundredths, 4) / 100.0;
+  if (!checks::plausible_times(live, real)) return false;
+  for (const Field f : {Field{title, title_width}, Field{sample_date, 10}, Field{sample_time, 8}, Field{e0, 16},
+                        Field{e1, 16}})
+    if (!checks::is_text_field(p + f.at, f.width)) return false;
+  return true;
 }
 
 }  // namespace
@@ -21,12 +52,13 @@ double silena_e1(const std::vector<std::uint8_t>& part) {
 
 ReadStatus parse_silena(Bytes file, const std::string&, ParsedSpectrum& out) {
   using namespace silena;
+  if (!plausible_silena(file)) return ReadStatus::not_readable;
   out.format_header.assign(silena_part_size, 0);
   std::uint8_t* part = out.format_header.data();
-  if (!copy_out(file, 0, silena_part_size, part)) out.short_file = true;
+  (void)copy_out(file, 0, silena_part_size, part);
 
   // 1. Counts.
-  out.channels = limit_channels(platform::u16le(part, channels));
+  set_channels(out, platform::u16le(part, channels));
   read_u32_counts(file, silena_part_size, out.channels, out);
 
   // 2. Stored regions, in file order.

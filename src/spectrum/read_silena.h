@@ -23,7 +23,8 @@ constexpr int max_regions = 150;
 }  // namespace silena
 
 // Parses a Silena file; the stored regions go to out.stored_regions (the caller
-// adds them to the ROI table when no ROI file gave any). Never fails.
+// adds them to the ROI table when no ROI file gave any). A file its layout does
+// not allow gives not_readable.
 ReadStatus parse_silena(Bytes file, const std::string& display_name, ParsedSpectrum& out);
 
 // E0 and E1 of a Silena format part (keV, keV per channel), read as "%lf".

@@ -67,8 +67,23 @@ std::string roi_file_path_for(const std::string& spectrum_path, const std::strin
   return found.empty() ? platform::append_slash(dir) + name : found;
 }
 
+namespace {
+ReadStatus parse_type(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
+                      ParsedSpectrum& out);
+}  // namespace
+
 ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
                           ParsedSpectrum& out) {
+  const ReadStatus status = parse_type(type, file, display_name, options, out);
+  // Readers that state no count beyond what they read.
+  if (out.channels_stated < out.channels) out.channels_stated = out.channels;
+  return status;
+}
+
+namespace {
+
+ReadStatus parse_type(int type, Bytes file, const std::string& display_name, const ReadOptions& options,
+                      ParsedSpectrum& out) {
   switch (type) {
     case model::type_s100: return parse_s100(file, display_name, out);
     case model::type_accuspec: return parse_accuspec(file, display_name, out);
@@ -81,7 +96,7 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
     case model::type_geniepc: {
       // The converter's work, done here: the counts as 32-bit values.
       CnfSpectrum cnf;
-      if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::converter_failed;
+      if (parse_cnf(file, cnf) != CnfStatus::ok) return ReadStatus::not_readable;
       return parse_genie_output(cnf_counts_bytes(cnf), &cnf, out);
     }
     case model::type_trelm: {
@@ -110,6 +125,8 @@ ReadStatus parse_spectrum(int type, Bytes file, const std::string& display_name,
   }
 }
 
+}  // namespace
+
 void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, const ReadOptions& options) {
   s.counts = std::move(parsed.counts);
   s.counts.resize(model::max_channels, 0);
@@ -136,14 +153,10 @@ void commit_spectrum(model::Spectrum& s, int type, ParsedSpectrum&& parsed, cons
 
 ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& options, ReadReport* report) {
   if (type < 0 || type >= model::spectrum_type_count) return ReadStatus::unknown_type;
+  const std::string name = platform::file_name_of(s.path);
 
-  // 1-2. Display name; ROI table and the ROI file that goes with the spectrum.
-  s.display_name = platform::file_name_of(s.path);
-  roi_clear(s.rois);
-  if (options.read_roi_file && type != model::type_silena) load_companion_rois(s);
-
-  // 3. Open the file; failing that, nothing else changes.
-  ParsedSpectrum parsed = ParsedSpectrum::over(s.counts);
+  // 1. Open the file and parse it; failing that, nothing changes.
+  ParsedSpectrum parsed = ParsedSpectrum::fresh();
   ReadStatus status;
   if (type == model::type_geniepc) {
     if (!can_open(s.path)) return ReadStatus::cannot_open;
@@ -154,15 +167,16 @@ ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& option
   } else {
     std::vector<std::uint8_t> file;
     if (read_file_prefix(s.path, file, file_limit) != FileReadStatus::read) return ReadStatus::cannot_open;
-    // 4-5. The format's reader.
-    status = parse_spectrum(type, file, s.display_name, options, parsed);
+    status = parse_spectrum(type, file, name, options, parsed);
     if (status == ReadStatus::invalid_encoding)
       platform::report_message(platform::message_error, "Invalid channel encoding mode!");
     if (status == ReadStatus::invalid_m2d_type) platform::report_message(platform::message_error, "Invalid spectrum type!");
     if (status == ReadStatus::malformed)
-      platform::report_message(platform::message_error, "File '" + s.display_name + "' holds no " + type_name(type) +
+      platform::report_message(platform::message_error, "File '" + name + "' holds no " + type_name(type) +
                                                             " spectrum!\n(" + parsed.problem + ")");
   }
+  if (status == ReadStatus::not_readable)
+    platform::report_message(platform::message_error, "File '" + name + "' holds no " + type_name(type) + " spectrum!");
   if (status != ReadStatus::read) return status;
 
   if (report != nullptr) {
@@ -170,8 +184,30 @@ ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& option
     report->channels_provided = parsed.channels_provided;
     report->short_file = parsed.short_file;
   }
-  // 6-7. Channel count, header block, title, calibrations.
+  const int channels = parsed.channels, provided = parsed.channels_provided;
+  const bool short_file = parsed.short_file;
+  const long long stated = parsed.channels_stated;
+
+  // 2. Display name; ROI table and the ROI file that goes with the spectrum.
+  s.display_name = name;
+  roi_clear(s.rois);
+  if (options.read_roi_file && type != model::type_silena) load_companion_rois(s);
+
+  // 3. Channel count, header block, title, calibrations.
   commit_spectrum(s, type, std::move(parsed), options);
+
+  // 4. What the file lacked.
+  if (stated > model::max_channels)
+    platform::report_message(platform::message_warning, "File '" + name + "' states " + std::to_string(stated) +
+                                                            " channels; only the first " +
+                                                            std::to_string(model::max_channels) + " are read!");
+  if (provided < channels)
+    platform::report_message(platform::message_warning, "File '" + name + "' ends before its last " +
+                                                            std::to_string(channels - provided) + " of " +
+                                                            std::to_string(channels) + " channels; they read as 0!");
+  else if (short_file)
+    platform::report_message(platform::message_warning,
+                             "File '" + name + "' is cut short; the header fields it lacks read as 0!");
   return ReadStatus::read;
 }
 

@@ -40,10 +40,13 @@ struct ReadReport {
 };
 
 // Reads the file named by s.path with the reader of `type` (0..11). On `read` the
-// counts, channel count, header, type and title are replaced and the calibrations
-// handed over; on any other status they are as they were (the display name and
-// the ROI table are replaced before the file is opened). The converter failure
-// and the M2D errors are reported with report_message (kind 1).
+// display name, ROI table, counts (channels the file does not hold are 0),
+// channel count, header, type and title are replaced and the calibrations
+// handed over; on any other status nothing of `s` changes. Reported with
+// report_message: a file that is not of the type ("File '%s' holds no %s
+// spectrum!"), the converter failure and the M2D errors (kind 1); a file cut
+// short and channels beyond the 16,384 of the buffer (warnings, the spectrum
+// is read).
 ReadStatus read_spectrum(model::Spectrum& s, int type, const ReadOptions& options = {}, ReadReport* report = nullptr);
 
 // The format reader for `type` over the bytes of a file (for type 4 the bytes of

@@ -5,6 +5,7 @@
 
 #include "platform/byte_order.h"
 #include "spectrum/compressed_counts.h"
+#include "spectrum/read_checks.h"
 
 namespace spectrum {
 
@@ -28,6 +29,38 @@ std::vector<std::size_t> record_offsets(Bytes file, std::size_t limit) {
 
 std::string text_field(Bytes file, std::size_t at, std::size_t width) { return fixed_text(file, at, width); }
 
+// Every record of the library: a length that holds its header and its
+// compressed bytes (2042 of every 2044 bytes are data) and no more, a text
+// title and numbers as text; at least one record.
+bool plausible_trelm(Bytes file) {
+  using namespace trelm;
+  if (!checks::holds_header(file, trelm_record_header)) return false;
+  if (!checks::is_binary(file)) return false;
+  std::size_t at = 0;
+  int records = 0;
+  while (has(file, at, trelm_record_header)) {
+    const std::uint8_t* r = file.data() + at;
+    const std::size_t words = platform::u16le(r, length);
+    if (words == 0) break;
+    const std::size_t bytes = 2 * words;
+    if (bytes < trelm_record_header) return false;
+    // The data fill the record: its blocks of 2044 bytes hold at most 2042 data
+    // bytes each, and no more than one block (and a byte to the even length)
+    // goes unused.
+    const std::size_t data_room = bytes - trelm_record_header;
+    const std::size_t data = platform::u16le(r, data_bytes);
+    const std::size_t capacity = data_room / block_size * block_data + std::min(data_room % block_size, block_data);
+    const std::size_t needed = data + 2 * (data / block_data);
+    if (data > capacity || data_room > needed + block_size + 1) return false;
+    if (!checks::is_text_field(r + title, title_width)) return false;
+    for (std::size_t f : {energy, angle, monitor})
+      if (!checks::is_number_field(r + f, field_width, true, true)) return false;
+    ++records;
+    at += bytes;
+  }
+  return records > 0;
+}
+
 }  // namespace
 
 std::vector<std::string> trelm_record_lines(Bytes file) {
@@ -46,6 +79,7 @@ std::vector<std::string> trelm_record_lines(Bytes file) {
 
 ReadStatus parse_trelm(Bytes file, int record, const std::string&, ParsedSpectrum& out) {
   using namespace trelm;
+  if (!plausible_trelm(file)) return ReadStatus::not_readable;
   out.format_header.assign(trelm_record_header, 0);
   std::uint8_t* part = out.format_header.data();
   out.header.set_segment(0);
@@ -74,6 +108,7 @@ ReadStatus parse_trelm(Bytes file, int record, const std::string&, ParsedSpectru
   if (data.size() < wanted) out.short_file = true;
 
   out.channels = expand_counts(data, out.counts);
+  out.channels_stated = out.channels;
   out.channels_provided = out.channels;
 
   out.header.set_tag_number(platform::u16le(part, irun));

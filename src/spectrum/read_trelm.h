@@ -29,7 +29,7 @@ constexpr std::size_t data_bytes = 64;
 std::vector<std::string> trelm_record_lines(Bytes file);
 
 // Parses record `record` (counted from 0). A record beyond the end of the library
-// gives 0 channels. Never fails.
+// gives 0 channels. A file its layout does not allow gives not_readable.
 ReadStatus parse_trelm(Bytes file, int record, const std::string& display_name, ParsedSpectrum& out);
 
 }  // namespace spectrum

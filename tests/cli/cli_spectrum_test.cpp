@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,73 @@ TEST(CliInfo, UnusableArgumentsAndFiles) {
   }
 }
 
+TEST(CliInfo, ExitStatusTellsMisuseFromAFileThatCannotBeRead) {
+  // Misuse of the command line exits 2 with the reason and the usage; a file
+  // that cannot be read, or is not of the type given, exits 1.
+  testing_support::TempDir dir;
+  const std::string chn = spectra("iaea2002/Cs137SMALL.Chn");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // part of stderr
+    bool usage;           // stderr shows the usage
+  };
+  const Case cases[] = {
+      {"unknown option", {"info", chn, "--colour"}, 2, "--colour", true},
+      {"no file", {"info"}, 2, "FILE is required", true},
+      {"record out of range", {"info", chn, "--record", "0"}, 2, "--record", true},
+      {"M2D data type out of range", {"info", chn, "--m2d-type", "11"}, 2, "--m2d-type", true},
+      {"unknown subcommand", {"infos", chn}, 2, "subcommand", true},
+      {"no subcommand", {}, 2, "subcommand", true},
+      {"unknown type name", {"info", chn, "--type", "pdf"}, 2, "Unknown spectrum type 'pdf'", false},
+      {"record of a non-library file", {"info", chn, "--record", "2"}, 2, "--record applies only", false},
+      {"M2D options for another type", {"info", chn, "--channels", "4096"}, 2, "apply only to M2D files", false},
+      {"missing file", {"info", dir.file("none.chn")}, 1, "Cannot open", false},
+      {"S100 file read as ORTEC", {"info", spectra("naas-saani/cau.mca"), "--type", "Ortec"}, 1,
+       "File 'cau.mca' holds no Ortec spectrum!", false},
+      {"text SPE read as Sampo90", {"info", spectra("iaea2002/Cs137SMALL.spe"), "--type", "Sampo90"}, 1,
+       "File 'Cs137SMALL.spe' holds no Sampo90 spectrum!", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Usage:") != std::string::npos, c.usage) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  // Help is no misuse.
+  const CliRun help = cli({"info", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--m2d-type"), std::string::npos) << help.out;
+}
+
+TEST(CliInfo, ShortFileIsReadWithAWarning) {
+  testing_support::TempDir dir;
+  std::string bytes = testing_support::read_file(spectra("iaea2002/Cs137SMALL.Chn"));
+  bytes.resize(32 + 4 * 4000);  // 96 channels and the trailer cut off
+  const CliRun r = cli({"info", dir.write("cut.chn", bytes), "--type", "Ortec", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("WARNING: File 'cut.chn' ends before its last 96 of 4096 channels; they read as 0!"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(CliInfo, M2dDataTypeAndChannelsFromTheCommandLine) {
+  // A two-column text file: as a raw array of 4-byte integers it holds no M2D
+  // spectrum; as ASCII pairs with 8,192 channels it gives the sum of MT4-B.CHN.
+  const std::string dat = spectra("naas-saani/mt4-b.dat");
+  const CliRun raw = cli({"info", dat, "--type", "M2D"});
+  EXPECT_EQ(raw.status, 1);
+  EXPECT_NE(raw.err.find("File 'mt4-b.dat' holds no M2D spectrum!"), std::string::npos) << raw.err;
+  const nlohmann::json chn = info_json(spectra("naas-saani/MT4-B.CHN"));
+  const nlohmann::json j = info_json(dat, {"--type", "M2D", "--m2d-type", "9", "--channels", "8192"});
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["channels"], 8192);
+  EXPECT_EQ(j["sum"], chn["sum"]);
+}
+
 TEST(CliConvert, ChnToSampoAndAsciiKeepsCountsAndTimes) {
   testing_support::TempDir dir;
   const std::string in = spectra("iaea2002/Co57BIG.Chn");
@@ -165,6 +233,32 @@ TEST(CliConvert, ChnToSampoAndAsciiKeepsCountsAndTimes) {
   EXPECT_EQ(ascii["channels"], original["channels"]);
   EXPECT_EQ(ascii["sum"], original["sum"]);
   EXPECT_EQ(ascii["max"], original["max"]);
+}
+
+TEST(CliConvert, TheOutputFormatIsTakenInAnyCase) {
+  testing_support::TempDir dir;
+  const std::string in = spectra("iaea2002/Co57BIG.Chn");
+  for (const char* to : {"Spe", "SPE", "spe"}) {
+    SCOPED_TRACE(to);
+    const std::string out = dir.file(std::string("co57-") + to + ".spe");
+    ASSERT_EQ(cli({"convert", in, "--to", to, "-o", out}).status, 0);
+    EXPECT_EQ(info_json(out)["type"], "Sampo90");
+  }
+}
+
+TEST(CliConvert, RefusesAnOutputThatIsTheInput) {
+  testing_support::TempDir dir;
+  const std::string original = testing_support::read_file(spectra("iaea2002/Co57BIG.Chn"));
+  const std::string in = dir.write("co57.chn", original);
+  std::filesystem::create_symlink(in, dir.file("link.chn"));
+  std::filesystem::create_hard_link(in, dir.file("hard.chn"));
+  for (const std::string& out : {in, dir.file("link.chn"), dir.file("hard.chn"), dir.path().string() + "/./co57.chn"}) {
+    SCOPED_TRACE(out);
+    const CliRun r = cli({"convert", in, "--to", "asc", "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is the input file; choose another output!"), std::string::npos) << r.err;
+    EXPECT_EQ(testing_support::read_file(in), original);
+  }
 }
 
 // The exchange formats keep what the CHN holds; the CSV keeps counts and energies.
@@ -199,6 +293,13 @@ TEST(CliConvert, FailuresLeaveNoOutput) {
   EXPECT_NE(r.err.find("Cannot write"), std::string::npos) << r.err;
   r = cli({"convert", dir.file("missing.chn"), "--to", "asc", "-o", dir.file("y.asc")});
   EXPECT_EQ(r.status, 1);
+  // A CNF file cut inside its counts: the converter refuses it.
+  std::string cnf = testing_support::read_file(spectra("xylib/SMP00011.CNF"));
+  cnf.resize(cnf.size() - 4 * 8000);
+  r = cli({"convert", dir.write("cut.cnf", cnf), "--to", "asc", "-o", dir.file("z.asc")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("The CNF file is cut short: its spectrum is incomplete!"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("z.asc")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("y.asc")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 }

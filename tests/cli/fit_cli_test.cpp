@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -204,6 +206,56 @@ TEST(CliFit, RefusesUnusableArgumentsWithAClearMessage) {
   const auto missing = run_program({built_program("korvalin-cli"), "fit", dir.file("none.asc"), "--auto"});
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
+}
+
+// Files written by programs started while this lives can grow to `bytes` only:
+// a write beyond fails as on a full disk (the signal that would stop the
+// program instead is ignored, which the program inherits).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(CliFit, ARegionTheLogBookCannotStoreGivesExitStatusOne) {
+  // Auto stores three regions; with the disk full before the third the log
+  // book refuses it: the command says so and exits 1. A log book whose last
+  // block was cut off (a run killed while writing) is repaired with a warning.
+  TempDir dir;
+  const std::string file = write_spectrum(dir);
+  const std::string full_log = dir.file("full.log");
+  ASSERT_EQ(run_program(fit_args(file, {"--auto", "--log", full_log})).status, 0);
+  const auto size = std::filesystem::file_size(full_log);
+
+  const std::string log = dir.file("cut.log");
+  testing_support::ProgramResult r;
+  {
+    const FileSizeLimit limit(size - 100);
+    r = run_program(fit_args(file, {"--auto", "--log", log}));
+  }
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Sorry, I/O error on log file!"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 region was fitted but could not be stored in the log book!"), std::string::npos) << r.err;
+
+  std::filesystem::resize_file(full_log, size - 100);
+  const auto again = run_program(fit_args(file, {"--auto", "--log", full_log}));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("The last fit in 'full.log' was not stored completely and has been removed!"),
+            std::string::npos)
+      << again.err;
 }
 
 TEST(CliFit, AFailedRegionIsReportedAndTheCommandStillSucceeds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_bytes.h"
+#include "platform/report_message.h"
 #include "spectrum/header_text.h"
 #include "spectrum/read_spectrum.h"
 #include "support/temp_dir.h"
@@ -113,16 +114,40 @@ TEST(ChnReader, ZeroGainMeansNoCalibrationAndIsStoredAsOne) {
   EXPECT_FLOAT_EQ(out.header.energy_gain(), 1.0f);
 }
 
-TEST(ChnReader, ShortFileKeepsTheBufferBeyondItsEnd) {
+TEST(ChnReader, ShortFileReadsTheMissingChannelsAsZero) {
   fixture::FileBytes f = fixture::chn({1, 2, 3, 4}, "05JUL96 ", "1423", false);
   f.b.resize(32 + 8);  // two of four counts
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 77));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_chn(f.b, ChnVariant::ortec, "A.CHN", out), spectrum::ReadStatus::read);
   EXPECT_EQ(out.channels, 4);
   EXPECT_EQ(out.channels_provided, 2);
   EXPECT_TRUE(out.short_file);
   EXPECT_EQ(out.counts[1], 2u);
-  EXPECT_EQ(out.counts[2], 77u);
+  EXPECT_EQ(out.counts[2], 0u);
+}
+
+TEST(ChnReader, MoreChannelsThanTheBufferHoldsTakeTheTrailerAfterAllOfThem) {
+  // 20,000 channels: the first 16,384 are read, the calibration comes from the
+  // trailer at 32 + 4 * 20,000, and a warning says what was dropped.
+  std::vector<std::uint32_t> counts(20000, 3);
+  fixture::FileBytes f = fixture::chn(counts);
+  const std::size_t t = 32 + 4 * counts.size();
+  f.f32(t + 4, 1.5f).f32(t + 8, 0.25f).f32(t + 16, 2.0f).f32(t + 20, 0.001f);
+  testing_support::TempDir dir;
+  model::Spectrum s;
+  s.path = dir.write_bytes("BIG.CHN", f.b);
+  model::EnergyCalibration energy;
+  spectrum::ReadOptions options;
+  options.energy = &energy;
+  platform::MessageRecorder messages;
+  ASSERT_EQ(spectrum::read_spectrum(s, model::type_ortec, options), spectrum::ReadStatus::read);
+  EXPECT_EQ(s.channels, 16384);
+  EXPECT_FLOAT_EQ(s.header.energy_offset(), 1.5f);
+  EXPECT_FLOAT_EQ(s.header.energy_gain(), 0.25f);
+  EXPECT_EQ(energy.source, "BIG.CHN");
+  EXPECT_EQ(messages.texts(),
+            std::vector<std::string>{"File 'BIG.CHN' states 20000 channels; only the first 16384 are read!"});
+  EXPECT_EQ(messages.messages()[0].kind, platform::message_warning);
 }
 
 // Every CHN file of the shared collection: header values as their provenance notes give them.

@@ -106,7 +106,7 @@ TEST(CnfFile, MalformedFiles) {
   fixture::FileBytes pointing_outside(0x900);
   pointing_outside.u32(0x70, 0x00012005).u32(0x7A, 0x7FFFFFF0);
   fixture::FileBytes spectrum_beyond_end(0xB00);
-  // A spectrum block stating 16,384 channels with room for 64: the counts there are read.
+  // A spectrum block stating 16,384 channels with room for 64: refused.
   spectrum_beyond_end.u32(0x70, 0x00012005).u32(0x7A, 0x800).u32(0x800, 0x00012005).u16(0x810, 0x30);
   spectrum_beyond_end.u16(0x828, 0x1D0).u16(0x82A, 16384);
   struct Case {
@@ -121,7 +121,7 @@ TEST(CnfFile, MalformedFiles) {
       {"no blocks", std::vector<std::uint8_t>(0x2000, 0), CnfStatus::not_cnf, 0},
       {"acquisition block but no spectrum", directory_only.b, CnfStatus::no_spectrum, 0},
       {"directory offset outside the file", pointing_outside.b, CnfStatus::not_cnf, 0},
-      {"spectrum block cut short", spectrum_beyond_end.b, CnfStatus::ok, 64},
+      {"spectrum block cut short", spectrum_beyond_end.b, CnfStatus::cut_short, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +154,40 @@ TEST(Gutil, WritesTheCountsOrFailsWithItsExitCode) {
   EXPECT_EQ(run({gutil, cnf}), spectrum::gutil_usage);
   EXPECT_EQ(run({gutil, cnf, dir.file("no/such/dir/out.bin")}), spectrum::gutil_cannot_write);
   EXPECT_FALSE(std::filesystem::exists(no_output));
+}
+
+TEST(Gutil, RefusesACutShortFileAndAnOutputThatIsTheInput) {
+  testing_support::TempDir dir;
+  const std::vector<std::uint8_t> whole = file_bytes(testing_support::shared_data("spectra/xylib/SMP00011.CNF"));
+  // The file cut inside its spectrum block (it ends with the counts): the
+  // shortest cut that is not read whole is refused as cut short.
+  CnfSpectrum parsed;
+  std::vector<std::uint8_t> cut = whole;
+  while (cut.size() > 0x900 && spectrum::parse_cnf(cut, parsed) == CnfStatus::ok) cut.resize(cut.size() - 4);
+  ASSERT_EQ(spectrum::parse_cnf(cut, parsed), CnfStatus::cut_short);
+  EXPECT_EQ(parsed.channels_stated, 8192);
+  const std::string cut_path = dir.write_bytes("cut.cnf", cut);
+  EXPECT_EQ(run({gutil, cut_path, dir.file("cut.bin")}), spectrum::gutil_cut_short);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("cut.bin")));
+
+  // The output named as the input, also through a symbolic link and a hard
+  // link: refused, the input untouched.
+  const std::string in = dir.write_bytes("in.cnf", whole);
+  std::filesystem::create_symlink(in, dir.file("link.cnf"));
+  std::filesystem::create_hard_link(in, dir.file("hard.cnf"));
+  for (const std::string& out : {in, dir.file("link.cnf"), dir.file("hard.cnf"), dir.path().string() + "/./in.cnf"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(run({gutil, in, out}), spectrum::gutil_same_file);
+    EXPECT_EQ(file_bytes(in), whole);
+  }
+  // The reader's message for a cut-short file.
+  model::Spectrum s;
+  s.path = cut_path;
+  spectrum::ReadOptions options;
+  options.converter = gutil;
+  platform::MessageRecorder rec;
+  EXPECT_EQ(spectrum::read_spectrum(s, model::type_geniepc, options), ReadStatus::converter_failed);
+  EXPECT_EQ(rec.texts(), std::vector<std::string>{"The CNF file is cut short: its spectrum is incomplete!"});
 }
 
 TEST(GeniePcReader, RunsTheConverterAndTakesEveryCountItWrote) {
@@ -265,11 +299,14 @@ TEST(GeniePcReader, OutputParsingLimitsAndClears) {
     std::size_t bytes;
     int channels;
   };
-  const Case cases[] = {{0, 0}, {7, 1}, {4 * 20000, 16384}, {4 * 5, 5}};
+  const Case cases[] = {{0, 0}, {3, 0}, {7, 1}, {4 * 20000, 16384}, {4 * 5, 5}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out(c.bytes, 1);
     spectrum::ParsedSpectrum p = spectrum::ParsedSpectrum::fresh();
-    ASSERT_EQ(spectrum::parse_genie_output(out, nullptr, p), ReadStatus::read);
+    // Output without one whole count is no spectrum.
+    ASSERT_EQ(spectrum::parse_genie_output(out, nullptr, p),
+              c.channels == 0 ? ReadStatus::not_readable : ReadStatus::read);
+    if (c.channels == 0) continue;
     EXPECT_EQ(p.channels, c.channels);
     EXPECT_EQ(p.counts[11], 0u);
   }

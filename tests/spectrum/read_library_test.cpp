@@ -21,6 +21,7 @@ namespace {
 using fixture::FileBytes;
 using fixture::When;
 using fixture::multiadc_file;
+using fixture::trelm_library;
 using spectrum::ParsedSpectrum;
 using spectrum::ReadStatus;
 
@@ -113,33 +114,6 @@ TEST(AsciiReader, TextThatIsNoSpectrumChangesNothing) {
 
 // --- TRELM library ------------------------------------------------------------
 
-// One TRELM record: header and data, padded to whole blocks of 2044 bytes whose
-// last two bytes are not data.
-void add_trelm_record(FileBytes& f, std::size_t at, std::uint16_t irun, const std::string& title,
-                      const std::string& energy, const std::string& angle, const std::string& monitor,
-                      const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> stored;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    stored.push_back(data[i]);
-    if (stored.size() % 2044 == 2042) stored.insert(stored.end(), {0xFF, 0xFF});  // filler
-  }
-  const std::size_t bytes = 68 + stored.size() + (stored.size() % 2 ? 1 : 0);
-  f.u16(at + 2, static_cast<std::uint16_t>(bytes / 2)).u16(at + 4, irun).text(at + 6, title);
-  f.text(at + 46, energy).text(at + 52, angle).text(at + 58, monitor).u16(at + 64, static_cast<std::uint16_t>(data.size()));
-  for (std::size_t i = 0; i < stored.size(); ++i) f.byte(at + 68 + i, stored[i]);
-  f.at(at + bytes, 0);
-}
-
-FileBytes trelm_library() {
-  FileBytes f;
-  add_trelm_record(f, 0, 101, "Fe target, first run", "14.1  ", "30.0  ", "12.5  ", {0x09, 0x00, 0x07});
-  const std::size_t second = f.size();
-  std::vector<std::uint8_t> long_data(2100, 0x00);  // 2100 channels of 0 across two blocks
-  add_trelm_record(f, second, 102, "Fe target, second run", "2.5   ", "90    ", "3     ", long_data);
-  f.u16(f.size() + 2, 0);  // end of the library
-  return f;
-}
-
 TEST(TrelmReader, ListsRecordsAndReadsTheChosenOne) {
   const FileBytes f = trelm_library();
   const std::vector<std::string> lines = spectrum::trelm_record_lines(f.b);
@@ -176,7 +150,7 @@ TEST(TrelmReader, ListsRecordsAndReadsTheChosenOne) {
 
 TEST(TrelmReader, RecordBeyondTheEndGivesNoChannels) {
   const FileBytes f = trelm_library();
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 5));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_trelm(f.b, 2, "LIB.SPL", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 0);
 }
@@ -210,13 +184,13 @@ TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   const FileBytes f = multiadc_file();
   EXPECT_EQ(spectrum::multiadc_record_lines(f.b), (std::vector<std::string>{"Ge detector A", "Ge detector B"}));
 
-  ParsedSpectrum out = ParsedSpectrum::over(std::vector<std::uint32_t>(model::max_channels, 9));
+  ParsedSpectrum out = ParsedSpectrum::fresh();
   ASSERT_EQ(spectrum::parse_multiadc(f.b, 1, "RUN.HPC", out), ReadStatus::read);
   EXPECT_EQ(out.channels, 2048);  // though only 2 channels are rebuilt
-  EXPECT_EQ(first(out.counts, 3), (std::vector<std::uint32_t>{3, 3, 9}));
+  EXPECT_EQ(first(out.counts, 3), (std::vector<std::uint32_t>{3, 3, 0}));  // the rest read as 0
   EXPECT_TRUE(out.short_file);
   EXPECT_EQ(fixture::when(out.header.start_time()), (When{1998, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(out.header.live_time_cs(), 100);  // taken as stored
+  EXPECT_EQ(out.header.live_time_cs(), 360000);  // taken as stored
   EXPECT_EQ(out.header.title(), "Ge detector B");
 
   model::Spectrum s;
@@ -229,7 +203,9 @@ TEST(MultiAdcReader, ChannelCountComesFromTheRecordHeader) {
   EXPECT_EQ(page.lines[2].text, "Tag No=7");
   EXPECT_EQ(page.lines[3].text, "MCA Mode: PHA+");
   EXPECT_EQ(page.lines[4].text, "COLLECTED AT");
-  EXPECT_EQ(page.lines[8].text, "Live=100 sec");
+  // The page shows seconds of the hundredths stored.
+  EXPECT_EQ(page.lines[8].text, "Live=3600 sec");
+  EXPECT_EQ(page.lines[9].text, "True=3650 sec");
   EXPECT_EQ(page.lines[10].text, "Length= 2k");
 }
 
@@ -287,6 +263,7 @@ TEST(M2dReader, DataTypes) {
       {"signed long, high half first", 8, {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00}, {65536 + 2, 5}},
       {"ASCII pairs: channel numbers ignored", 9, text_bytes("0 5\n1 6\n"), {5, 6}},
       {"ASCII counts", 10, text_bytes("7\r\n8\r\n"), {7, 8}},
+      {"ASCII counts end at a DOS end-of-file byte", 10, text_bytes("7\r\n\x1a\x01\x02"), {7, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture_bytes.h"
+#include "platform/report_message.h"
 #include "spectrum/header_text.h"
 #include "spectrum/roi_file.h"
 #include "support/temp_dir.h"
@@ -11,6 +14,7 @@
 namespace {
 
 using spectrum::ReadStatus;
+using Strings = std::vector<std::string>;
 
 fixture::FileBytes s100(std::size_t stated, std::size_t present, std::uint32_t first_value = 1) {
   fixture::FileBytes f(128);
@@ -19,23 +23,37 @@ fixture::FileBytes s100(std::size_t stated, std::size_t present, std::uint32_t f
   return f;
 }
 
-TEST(ReadSpectrum, FileThatCannotBeOpenedChangesOnlyNameAndRois) {
-  model::Spectrum s;
-  s.counts[3] = 33;
-  s.channels = 1000;
-  s.title = "old";
-  ASSERT_TRUE(model::roi_insert(s.rois, 10, 20));
-  s.path = "/nonexistent/dir/GONE.CHN";
-  for (int type = 0; type < model::spectrum_type_count; ++type) {
-    SCOPED_TRACE(type);
-    EXPECT_EQ(spectrum::read_spectrum(s, type), ReadStatus::cannot_open);
-    EXPECT_EQ(s.counts[3], 33u);
-    EXPECT_EQ(s.channels, 1000);
-    EXPECT_EQ(s.title, "old");
-    EXPECT_FALSE(s.has_header);
-    EXPECT_EQ(s.display_name, "GONE.CHN");
-    EXPECT_EQ(s.rois.used_count(), 0);
+TEST(ReadSpectrum, AFailedReadChangesNothing) {
+  // A file that cannot be opened, and one that is of no type (plain text with no
+  // number in it): the store keeps its spectrum, its name and its regions.
+  testing_support::TempDir dir;
+  const std::string text = dir.write("NOTES.TXT", "nothing but words\r\n");
+  for (const std::string& path : {std::string("/nonexistent/dir/GONE.CHN"), text}) {
+    for (int type = 0; type < model::spectrum_type_count; ++type) {
+      if (type == model::type_geniepc && path == text) continue;  // the outside converter's case
+      SCOPED_TRACE(path + " as type " + std::to_string(type));
+      model::Spectrum s;
+      s.counts[3] = 33;
+      s.channels = 1000;
+      s.title = "old";
+      s.display_name = "OLD.MCA";
+      ASSERT_TRUE(model::roi_insert(s.rois, 10, 20));
+      s.path = path;
+      platform::MessageRecorder messages;
+      const ReadStatus status = spectrum::read_spectrum(s, type);
+      EXPECT_EQ(status, path == text ? ReadStatus::not_readable : ReadStatus::cannot_open);
+      EXPECT_EQ(s.counts[3], 33u);
+      EXPECT_EQ(s.channels, 1000);
+      EXPECT_EQ(s.title, "old");
+      EXPECT_FALSE(s.has_header);
+      EXPECT_EQ(s.display_name, "OLD.MCA");
+      EXPECT_EQ(s.rois.used_count(), 1);
+      // Only a file that is there is reported; one that cannot be opened was
+      // reported by whoever named it.
+      EXPECT_EQ(messages.texts().size(), path == text ? 1u : 0u);
+    }
   }
+  model::Spectrum s;
   EXPECT_EQ(spectrum::read_spectrum(s, model::spectrum_type_count), ReadStatus::unknown_type);
 }
 
@@ -55,17 +73,23 @@ TEST(ReadSpectrum, DualOptionHalvesTheChannelCount) {
 }
 
 TEST(ReadSpectrum, ChannelLimitAndShortFiles) {
+  // A short file is read, the channels it lacks are 0 (not the previous
+  // spectrum's counts) and the user is told; more than 16,384 channels are read
+  // up to the limit, with a warning.
   testing_support::TempDir dir;
   struct Case {
     const char* name;
     std::size_t stated, present;
     int channels, provided;
     bool short_file;
+    Strings messages;
   };
   const Case cases[] = {
-      {"more than 16,384 channels: read up to the limit", 20000, 20000, 16384, 16384, false},
-      {"file ends early: the rest of the buffer is kept", 8, 4, 8, 4, true},
-      {"header only", 8, 0, 8, 0, true},
+      {"more than 16,384 channels: read up to the limit", 20000, 20000, 16384, 16384, false,
+       {"File 'S.MCA' states 20000 channels; only the first 16384 are read!"}},
+      {"file ends early: the rest reads as 0", 8, 4, 8, 4, true,
+       {"File 'S.MCA' ends before its last 4 of 8 channels; they read as 0!"}},
+      {"complete", 8, 8, 8, 8, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,28 +97,32 @@ TEST(ReadSpectrum, ChannelLimitAndShortFiles) {
     std::fill(s.counts.begin(), s.counts.end(), 9u);
     s.path = dir.write_bytes("S.MCA", s100(c.stated, c.present, 100).b);
     spectrum::ReadReport report;
+    platform::MessageRecorder messages;
     ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100, {}, &report), ReadStatus::read);
     EXPECT_EQ(s.channels, c.channels);
     EXPECT_EQ(report.channels_provided, c.provided);
     EXPECT_EQ(report.short_file, c.short_file);
-    if (c.provided > 0) {
-      EXPECT_EQ(s.counts[0], 100u);
-    }
-    if (c.provided < c.channels) {
-      EXPECT_EQ(s.counts[static_cast<std::size_t>(c.provided)], 9u);
-    }
+    EXPECT_EQ(messages.texts(), c.messages);
+    for (const auto& m : messages.messages()) EXPECT_EQ(m.kind, platform::message_warning);
+    EXPECT_EQ(s.counts[0], 100u);
+    EXPECT_TRUE(std::all_of(s.counts.begin() + c.provided, s.counts.end(), [](std::uint32_t v) { return v == 0; }));
   }
 }
 
-TEST(ReadSpectrum, HeaderOfAShortS100FileReadsAsZero) {
+TEST(ReadSpectrum, FilesShorterThanTheirHeaderAreRefused) {
   testing_support::TempDir dir;
-  model::Spectrum s;
-  s.path = dir.write("TINY.MCA", "ab");
-  ASSERT_EQ(spectrum::read_spectrum(s, model::type_s100), ReadStatus::read);
-  EXPECT_EQ(s.channels, 0);
-  EXPECT_EQ(s.header.bytes[0], 'a');
-  EXPECT_EQ(s.header.bytes[2], 0);
-  EXPECT_EQ(spectrum::header_page(s).lines.back().text, "MIN: 4294967295");
+  for (const std::size_t size : {std::size_t{2}, std::size_t{128}}) {
+    SCOPED_TRACE(size);
+    fixture::FileBytes f = s100(8, 0);
+    f.b.resize(size);
+    model::Spectrum s;
+    s.channels = 5;
+    s.path = dir.write_bytes("TINY.MCA", f.b);
+    platform::MessageRecorder messages;
+    EXPECT_EQ(spectrum::read_spectrum(s, model::type_s100), ReadStatus::not_readable);
+    EXPECT_EQ(messages.texts(), Strings{"File 'TINY.MCA' holds no S100 spectrum!"});
+    EXPECT_EQ(s.channels, 5);
+  }
 }
 
 TEST(ReadSpectrum, RoiFileOfTheSpectrumIsReadWhenTheOptionIsOn) {
@@ -163,7 +191,7 @@ TEST(ReadSpectrum, BytesParserGivesTheSameResultAsTheFileReader) {
     SCOPED_TRACE(type);
     model::Spectrum s;
     s.path = dir.write_bytes("X.BIN", bytes);
-    spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::over(s.counts);
+    spectrum::ParsedSpectrum parsed = spectrum::ParsedSpectrum::fresh();
     const ReadStatus a = spectrum::parse_spectrum(type, bytes, "X.BIN", {}, parsed);
     const ReadStatus b = spectrum::read_spectrum(s, type);
     ASSERT_EQ(a, b);

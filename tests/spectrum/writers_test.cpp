@@ -64,6 +64,25 @@ TEST(SampoWriter, FourThousandChannelsReadBackTheSame) {
   EXPECT_EQ(back.title, "Cs-137 point source");
 }
 
+TEST(SampoWriter, TimesReadBackToTheHundredth) {
+  // Times in hundredths that single precision cannot hold exactly (841.42 s is
+  // stored as 841.419983 s): rounded back, not truncated.
+  testing_support::TempDir dir;
+  for (const std::int32_t cs : {84142, 117101, 1, 359999, 8640001}) {
+    SCOPED_TRACE(cs);
+    model::Spectrum s = spectrum_of(16);
+    s.header.set_live_time_cs(cs);
+    s.header.set_true_time_cs(cs + 7);
+    const std::string path = dir.file("T.SPE");
+    ASSERT_TRUE(spectrum::write_sampo_file(path, s, s.header));
+    model::Spectrum back;
+    back.path = path;
+    ASSERT_EQ(spectrum::read_spectrum(back, model::type_sampo90), ReadStatus::read);
+    EXPECT_EQ(back.header.live_time_cs(), cs);
+    EXPECT_EQ(back.header.true_time_cs(), cs + 7);
+  }
+}
+
 TEST(SampoWriter, ZeroTrueTimeReadsBackAsEndMinusStart) {
   testing_support::TempDir dir;
   model::Spectrum s = spectrum_of(16);

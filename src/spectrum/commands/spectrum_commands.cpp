@@ -55,10 +55,8 @@ void report_write_failure(const std::string& path) {
 ReadStatus read_spectrum_interactive(int type, std::string path) {
   shell::ProgramState& p = shell::program();
   model::Spectrum& s = p.spectrum;
-  // What a read that loads nothing gives back: the path, name and regions of
-  // the spectrum that stays in memory.
-  const std::string kept_path = s.path, kept_name = s.display_name;
-  const model::RoiTable kept_rois = s.rois;
+  // A read that loads nothing changes nothing but the path, which is given back.
+  const std::string kept_path = s.path;
   s.path = path;
 
   ReadOptions options;
@@ -82,21 +80,9 @@ ReadStatus read_spectrum_interactive(int type, std::string path) {
     return status;
   }
   s.path = kept_path;
-  s.display_name = kept_name;
-  s.rois = kept_rois;
-  const std::string name = platform::file_name_of(path);
-  switch (status) {
-    case ReadStatus::not_readable: {
-      const char* type_name = model::spectrum_types()[static_cast<std::size_t>(type)].name;
-      platform::report_message(platform::message_error,
-                            "File '" + name + "' holds no " + (type_name ? type_name : "M2D") + " spectrum!");
-      break;
-    }
-    default:
-      // Cancelled; reported by the reader; or a file that cannot be opened, which
-      // the file dialog (or the start-up, for the command line) has reported.
-      break;
-  }
+  // Not of the type, cancelled, reported by the reader, or a file that cannot be
+  // opened, which the file dialog (or the start-up, for the command line) has
+  // reported.
   return status;
 }
 

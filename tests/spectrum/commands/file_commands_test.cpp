@@ -198,6 +198,26 @@ TEST_F(CommandTest, AFileThatLoadsNothingKeepsTheSpectrumItsNameAndRegions) {
   EXPECT_EQ(spectrum::last_spectrum_path(), dir.file("missing.chn"));
 }
 
+TEST_F(CommandTest, AShortFileIsReadWithAWarningAndItsMissingChannelsAreZero) {
+  // The previous spectrum had counts everywhere; the new file states 8 channels
+  // and holds 5.
+  std::fill(spec.counts.begin(), spec.counts.end(), 999u);
+  spec.channels = 4096;
+  std::string text = "8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";
+  const std::string cut = dir.write("cut.asc", text);
+  config.spectrum_type = model::type_ascii;
+  keys({"alt+f", "o"});
+  type(cut);
+  keys({"enter"});
+  run();
+  EXPECT_EQ(messages.texts(), Strings{"File 'cut.asc' ends before its last 3 of 8 channels; they read as 0!"});
+  EXPECT_EQ(messages.messages()[0].kind, platform::message_warning);
+  EXPECT_EQ(spec.channels, 8);
+  EXPECT_EQ(spec.display_name, "cut.asc");
+  EXPECT_EQ(spec.counts[4], 5u);
+  EXPECT_TRUE(std::all_of(spec.counts.begin() + 5, spec.counts.end(), [](std::uint32_t c) { return c == 0; }));
+}
+
 // --- File/Write -------------------------------------------------------------------
 
 class WriteTest : public CommandTest {
