@@ -110,7 +110,8 @@ int run(const AdcArguments& a) {
   }
   model::Spectrum s;
   model::reset_spectrum(s, false, model::type_s100);
-  if (!read_spectrum_argument(a.spectrum, s)) return 1;
+  if (const SpectrumArgumentStatus status = read_spectrum_argument(a.spectrum, s); status != spectrum_read)
+    return status;
 
   qa::AdcTestResult r;
   switch (qa::run_adc_test(s, s.channels, left, right, mode, i1, i2, r)) {

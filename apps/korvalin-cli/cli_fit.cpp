@@ -219,7 +219,11 @@ int run_fit(const FitOptions& o) {
   }
   model::Spectrum s;
   model::reset_spectrum(s, config.dual_option, config.spectrum_type);
-  if (cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy, &fit_state.width) != cli::spectrum_read) return 2;
+  // A spectrum that cannot be read exits 1 as every subcommand; misuse exits 2.
+  if (const cli::SpectrumArgumentStatus status = cli::read_spectrum_argument(o.spectrum, s, &fit_state.energy,
+                                                                             &fit_state.width);
+      status != cli::spectrum_read)
+    return status;
   if (!o.settings.empty() &&
       !fit::load_setting_file(o.settings, fit_state.settings, fit_state.width, fit_state.energy)) {
     error("Cannot open the setting file '" + o.settings + "'!");

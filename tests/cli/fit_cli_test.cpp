@@ -204,7 +204,7 @@ TEST(CliFit, RefusesUnusableArgumentsWithAClearMessage) {
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
   const auto missing = run_program({built_program("korvalin-cli"), "fit", dir.file("none.asc"), "--auto"});
-  EXPECT_NE(missing.status, 0);
+  EXPECT_EQ(missing.status, 1);  // it could not be done; misuse would be 2
   EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
 }
 
