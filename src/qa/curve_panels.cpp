@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/colours.h"
+#include "platform/text_lines.h"
 
 namespace qa {
 
@@ -14,15 +14,6 @@ namespace {
 constexpr char plus_minus = static_cast<char>(241);
 using Index = std::size_t;
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, f);
-  std::vsnprintf(buf, sizeof buf, f, args);
-  va_end(args);
-  return buf;
-}
 
 int chi_colour(double chi2, double limit) {
   return chi2 > limit ? platform::colour::light_red : platform::colour::light_green;
@@ -33,7 +24,7 @@ void nuclide_lines(std::vector<PanelLine>& out, const CurveSetHeader& h, bool fi
   out.push_back({"STANDARD   CHSQ", yellow});
   for (const SetNuclide& n : h.nuclides) {
     const double chi2 = fit ? n.chi2 : 0.0;
-    out.push_back({format("%-7.7s%8.2f", n.name.c_str(), chi2), fit ? chi_colour(chi2, limit) : white});
+    out.push_back({platform::formatted("%-7.7s%8.2f", n.name.c_str(), chi2), fit ? chi_colour(chi2, limit) : white});
   }
 }
 
@@ -57,15 +48,15 @@ std::vector<PanelLine> nonlinearity_page_lines(const NonlinearityModule& m, int 
     const CurveSetHeader& h = m.sets[static_cast<Index>(page)].header;
     out.push_back({"NONLINEARITY", yellow});
     out.push_back({h.list_name, white});
-    out.push_back({format("PEAKS:%9d", h.list_size), white});
+    out.push_back({platform::formatted("PEAKS:%9d", h.list_size), white});
     if (m.fit_held) {
       out.push_back({"CHSQ:", yellow});
-      out.push_back({format("%10.2f", h.chi2), chi_colour(h.chi2, 4.0)});
+      out.push_back({platform::formatted("%10.2f", h.chi2), chi_colour(h.chi2, 4.0)});
       out.push_back({"NORM. FACT.:", yellow});
-      out.push_back({format("c0:%12.4f", h.offset + f.bl0), white});
-      out.push_back({format("%c%14.4f", plus_minus, h.offset_sigma), white});
-      out.push_back({format("c1:%12.4f", h.slope + f.bl1), white});
-      out.push_back({format("%c%14.4f", plus_minus, h.slope_sigma), white});
+      out.push_back({platform::formatted("c0:%12.4f", h.offset + f.bl0), white});
+      out.push_back({platform::formatted("%c%14.4f", plus_minus, h.offset_sigma), white});
+      out.push_back({platform::formatted("c1:%12.4f", h.slope + f.bl1), white});
+      out.push_back({platform::formatted("%c%14.4f", plus_minus, h.slope_sigma), white});
     }
     nuclide_lines(out, h, m.fit_held, m.settings.chi2_limit);
     return out;
@@ -74,21 +65,21 @@ std::vector<PanelLine> nonlinearity_page_lines(const NonlinearityModule& m, int 
     const OrthoPolynomial& p = f.curve.polynomial;
     out.push_back({"NONLINEARITY", yellow});
     out.push_back({m.file_name.empty() ? "Not Saved" : m.file_name, white});
-    out.push_back({format("%d-%d ch", f.region_first, f.region_last), white});
+    out.push_back({platform::formatted("%d-%d ch", f.region_first, f.region_last), white});
     out.push_back({"BASELINE MODE:", yellow});
-    out.push_back({format("%15s", baseline_panel_name(mode)), white});
+    out.push_back({platform::formatted("%15s", baseline_panel_name(mode)), white});
     out.push_back({"DEVIATION:", yellow});
-    out.push_back({format("+Max:%10.4f", f.plus_max), white});
-    out.push_back({format("-Max:%10.4f", f.minus_max), white});
+    out.push_back({platform::formatted("+Max:%10.4f", f.plus_max), white});
+    out.push_back({platform::formatted("-Max:%10.4f", f.minus_max), white});
     out.push_back({"NONLINEARITY", yellow});
-    out.push_back({format("%14.3f%%", f.nonlinearity_percent), white});
+    out.push_back({platform::formatted("%14.3f%%", f.nonlinearity_percent), white});
     out.push_back({"CHSQ:", yellow});
-    out.push_back({format("%10.2f", f.chi2r), chi_colour(f.chi2r, 4.0)});
+    out.push_back({platform::formatted("%10.2f", f.chi2r), chi_colour(f.chi2r, 4.0)});
     out.push_back({"COEFFICIENTS:", yellow});
     const int c = p.degree + 1;
     for (int i = 2; i <= p.degree; ++i) {
-      out.push_back({format("(%i)%12.3f", i, p.k[static_cast<Index>(i)]), white});
-      out.push_back({format("%c%14.3f", plus_minus, std::sqrt(std::max(0.0, p.covariance[static_cast<Index>(i * c + i)]))),
+      out.push_back({platform::formatted("(%i)%12.3f", i, p.k[static_cast<Index>(i)]), white});
+      out.push_back({platform::formatted("%c%14.3f", plus_minus, std::sqrt(std::max(0.0, p.covariance[static_cast<Index>(i * c + i)]))),
                      white});
     }
   }
@@ -103,20 +94,20 @@ double nonlinearity_cursor_x(const NonlinearityModule& m, const CurveCursor& c) 
 std::string nonlinearity_status_text(const NonlinearityModule& m, const CurveCursor& c, ResidualDisplay residual) {
   if (const CurvePoint* p = cursor_point(m.sets, c)) {
     const double sd = std::sqrt(p->third);
-    std::string text = format("%5.0f ch  (%6.3f %c %5.3f) ch  %.7s", p->x, displayed_point(m, c.set, *p), plus_minus,
+    std::string text = platform::formatted("%5.0f ch  (%6.3f %c %5.3f) ch  %.7s", p->x, displayed_point(m, c.set, *p), plus_minus,
                               sd, p->name.c_str());
     if (m.fit_held) {
       const double r = -nonlinearity_residual(m, c.set, *p);  // y - f
       if (residual == ResidualDisplay::difference)
-        text += format(" Diff:%6.3f ch", r);
+        text += platform::formatted(" Diff:%6.3f ch", r);
       else
-        text += format(" CHI:%4.1f", r / sd);
+        text += platform::formatted(" CHI:%4.1f", r / sd);
     }
     return text;
   }
   if (c.kind == CurveCursor::curve && m.fit_held) {
     const double u = m.fit.curve.polynomial.u_of(c.x);
-    return format("%5.0f ch  (%6.3f %c %5.3f) ch", c.x, displayed_curve(m.fit, u), plus_minus,
+    return platform::formatted("%5.0f ch  (%6.3f %c %5.3f) ch", c.x, displayed_curve(m.fit, u), plus_minus,
                   std::sqrt(std::max(0.0, m.fit.curve.variance_u(u))));
   }
   return "";
@@ -165,10 +156,10 @@ std::vector<PanelLine> resolution_page_lines(const ResolutionModule& m, int page
     const CurveSetHeader& h = m.sets[static_cast<Index>(page)].header;
     out.push_back({"FWHM", yellow});
     out.push_back({h.list_name, white});
-    out.push_back({format("PEAKS:%9d", h.list_size), white});
+    out.push_back({platform::formatted("PEAKS:%9d", h.list_size), white});
     if (m.fit_held) {
       out.push_back({"CHSQ:", yellow});
-      out.push_back({format("%10.2f", h.chi2), chi_colour(h.chi2, 4.0)});
+      out.push_back({platform::formatted("%10.2f", h.chi2), chi_colour(h.chi2, 4.0)});
     }
     nuclide_lines(out, h, m.fit_held, m.settings.chi2_acceptance);
     return out;
@@ -179,19 +170,19 @@ std::vector<PanelLine> resolution_page_lines(const ResolutionModule& m, int page
     out.push_back({"FWHM", yellow});
     out.push_back({m.file_name.empty() ? "Not Saved" : m.file_name, white});
     const auto whole = [](double e) { return static_cast<int>(std::clamp(e, -2.0e9, 2.0e9)); };
-    out.push_back({format("%d-%d keV", whole(f.e_min), whole(f.e_max)), white});
+    out.push_back({platform::formatted("%d-%d keV", whole(f.e_min), whole(f.e_max)), white});
     out.push_back({"CHSQ:", yellow});
-    out.push_back({format("%10.2f", f.chi2r), chi_colour(f.chi2r, 4.0)});
+    out.push_back({platform::formatted("%10.2f", f.chi2r), chi_colour(f.chi2r, 4.0)});
     out.push_back({"COEFFICIENTS:", yellow});
-    out.push_back({format("A=%13.8f", c.a), white});
-    out.push_back({format("%c%14.8f", plus_minus, std::sqrt(std::max(0.0, c.c00))), white});
-    out.push_back({format("B=%13.8f", c.b), white});
-    out.push_back({format("%c%14.8f", plus_minus, std::sqrt(std::max(0.0, c.c11))), white});
+    out.push_back({platform::formatted("A=%13.8f", c.a), white});
+    out.push_back({platform::formatted("%c%14.8f", plus_minus, std::sqrt(std::max(0.0, c.c00))), white});
+    out.push_back({platform::formatted("B=%13.8f", c.b), white});
+    out.push_back({platform::formatted("%c%14.8f", plus_minus, std::sqrt(std::max(0.0, c.c11))), white});
     out.push_back({"W=SQRT(A+B*E)", light_cyan});
     out.push_back({"RESOLUTION[keV]", yellow});
     for (double e : resolution_reference_energies) {
-      out.push_back({format("E=%7.1f keV", e), white});
-      out.push_back({format("%5.3f %c %5.3f", c.fwhm(e), plus_minus, c.fwhm_sigma(e)), white});
+      out.push_back({platform::formatted("E=%7.1f keV", e), white});
+      out.push_back({platform::formatted("%5.3f %c %5.3f", c.fwhm(e), plus_minus, c.fwhm_sigma(e)), white});
     }
   }
   return out;
@@ -204,17 +195,17 @@ double resolution_cursor_x(const ResolutionModule& m, const CurveCursor& c) {
 
 std::string resolution_status_text(const ResolutionModule& m, const CurveCursor& c, ResidualDisplay residual) {
   if (const CurvePoint* p = cursor_point(m.sets, c)) {
-    std::string text = format("%5.0f keV  (%4.2f %c %4.2f) keV  %.7s", p->x, p->y, plus_minus, p->third, p->name.c_str());
+    std::string text = platform::formatted("%5.0f keV  (%4.2f %c %4.2f) keV  %.7s", p->x, p->y, plus_minus, p->third, p->name.c_str());
     if (m.fit_held) {
       if (residual == ResidualDisplay::difference)
-        text += format("  Diff:%4.2f keV", resolution_difference(m.fit.curve, *p));
+        text += platform::formatted("  Diff:%4.2f keV", resolution_difference(m.fit.curve, *p));
       else
-        text += format("  CHI:%4.1f", resolution_chi(m.fit.curve, *p));
+        text += platform::formatted("  CHI:%4.1f", resolution_chi(m.fit.curve, *p));
     }
     return text;
   }
   if (c.kind == CurveCursor::curve && m.fit_held)
-    return format("%5.0f keV  (%4.3f %c %4.3f) keV", c.x, m.fit.curve.fwhm(c.x), plus_minus, m.fit.curve.fwhm_sigma(c.x));
+    return platform::formatted("%5.0f keV  (%4.3f %c %4.3f) keV", c.x, m.fit.curve.fwhm(c.x), plus_minus, m.fit.curve.fwhm_sigma(c.x));
   return "";
 }
 

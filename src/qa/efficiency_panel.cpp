@@ -1,11 +1,11 @@
 #include "qa/efficiency_panel.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/colours.h"
 #include "platform/graphics.h"
+#include "platform/text_lines.h"
 
 namespace qa {
 
@@ -18,28 +18,19 @@ constexpr int panel_line_y = platform::max_y - 54;  // 425
 constexpr int text_x = platform::max_x - 124;
 constexpr int first_row = 20, row_step = 12;
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, f);
-  std::vsnprintf(buf, sizeof buf, f, args);
-  va_end(args);
-  return buf;
-}
 
 void add_date(std::vector<PanelLine>& out, const char* label, std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   out.push_back({label, platform::colour::yellow});
-  out.push_back({format("%.2i:%.2i:%.2i", tm.tm_hour, tm.tm_min, tm.tm_sec), platform::colour::white});
-  out.push_back({format("%.2i-%.2i-%.4i", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900), platform::colour::white});
+  out.push_back({platform::formatted("%.2i:%.2i:%.2i", tm.tm_hour, tm.tm_min, tm.tm_sec), platform::colour::white});
+  out.push_back({platform::formatted("%.2i-%.2i-%.4i", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900), platform::colour::white});
 }
 
 void add_activity(std::vector<PanelLine>& out, const EfficiencyHeader& h) {
   out.push_back({"ACTIVITY [kBq]:", platform::colour::yellow});
   const double rel = h.activity > 0.0 ? 100.0 * h.activity_sigma / h.activity : 0.0;
-  out.push_back({format("%7.2f  %c%4.1f%%", h.activity, plus_minus, rel), platform::colour::white});
+  out.push_back({platform::formatted("%7.2f  %c%4.1f%%", h.activity, plus_minus, rel), platform::colour::white});
 }
 
 }  // namespace
@@ -54,16 +45,16 @@ std::vector<PanelLine> efficiency_page_lines(const EfficiencyModule& m, int page
     out.push_back({h.list_name, white});
     if (s.absolute()) out.push_back({h.certificate, white});
     out.push_back({h.nuclide, white});
-    out.push_back({format("PEAKS:%9d", static_cast<int>(s.points.size())), white});
+    out.push_back({platform::formatted("PEAKS:%9d", static_cast<int>(s.points.size())), white});
     if (m.fit_held) {
       out.push_back({"CHSQ:", yellow});
-      out.push_back({format("%10.2f", h.chi2), h.chi2 > m.settings.chi2_limit ? light_red : light_green});
+      out.push_back({platform::formatted("%10.2f", h.chi2), h.chi2 > m.settings.chi2_limit ? light_red : light_green});
     }
     if (!s.absolute()) {
       if (m.fit_held) {
         out.push_back({"NORM. FACT.:", yellow});
-        out.push_back({format("c:%13.4f", h.normalisation), white});
-        out.push_back({format("%c%14.4f", plus_minus, s.normalisation_sigma), white});
+        out.push_back({platform::formatted("c:%13.4f", h.normalisation), white});
+        out.push_back({platform::formatted("%c%14.4f", plus_minus, s.normalisation_sigma), white});
       }
       if (m.fit_held && s.estimated_activity) {
         out.push_back({"ESTIMATED", yellow});
@@ -73,28 +64,28 @@ std::vector<PanelLine> efficiency_page_lines(const EfficiencyModule& m, int page
     } else {
       add_activity(out, h);
       out.push_back({"HALF-LIFE [d]:", yellow});
-      out.push_back({format("%15.3f", h.half_life), white});
-      out.push_back({format("%c%14.3f", plus_minus, h.half_life_sigma), white});
+      out.push_back({platform::formatted("%15.3f", h.half_life), white});
+      out.push_back({platform::formatted("%c%14.3f", plus_minus, h.half_life_sigma), white});
       add_date(out, "REF. DATE:", h.reference_date);
       add_date(out, "ACQ. START:", h.acquisition_start);
       out.push_back({" ELAPSED TIME", yellow});
-      out.push_back({format("Live=%.0f sec", h.live_time), white});
-      out.push_back({format("True=%.0f sec", h.true_time), white});
+      out.push_back({platform::formatted("Live=%.0f sec", h.live_time), white});
+      out.push_back({platform::formatted("True=%.0f sec", h.true_time), white});
     }
   } else if (page == sets && m.fit_held) {
     const OrthoPolynomial& c = m.fit.curve.polynomial;
     out.push_back({m.file_name.empty() ? "Not Saved" : m.file_name, white});
-    out.push_back({format("%d-%d keV", static_cast<int>(std::lround(std::exp(m.fit.x_min))),
+    out.push_back({platform::formatted("%d-%d keV", static_cast<int>(std::lround(std::exp(m.fit.x_min))),
                             static_cast<int>(std::lround(std::exp(m.fit.x_max)))),
                    white});
     out.push_back({"CHSQ:", yellow});
-    out.push_back({format("%10.2f", m.fit.chi2r), m.fit.chi2r > 4.0 ? light_red : light_green});
+    out.push_back({platform::formatted("%10.2f", m.fit.chi2r), m.fit.chi2r > 4.0 ? light_red : light_green});
     out.push_back({"COEFFICIENTS:", yellow});
     const int n = c.degree;
     for (int i = c.k[0] == 0.0 ? 1 : 0; i <= n; ++i) {
       const std::size_t j = static_cast<std::size_t>(i);
-      out.push_back({format("(%i)%12.3f", i, c.k[j]), white});
-      out.push_back({format("%c%14.3f", plus_minus,
+      out.push_back({platform::formatted("(%i)%12.3f", i, c.k[j]), white});
+      out.push_back({platform::formatted("%c%14.3f", plus_minus,
                             std::sqrt(std::max(0.0, c.covariance[j * static_cast<std::size_t>(n + 1) + j]))),
                      white});
     }
@@ -131,21 +122,21 @@ std::string efficiency_status_text(const EfficiencyModule& m, const PlotCursor& 
     if (cursor.index < 0 || cursor.index >= static_cast<int>(s.points.size())) return "";
     const EfficiencyPoint& p = s.points[static_cast<std::size_t>(cursor.index)];
     const double sd = std::sqrt(p.variance);
-    std::string text = format("%5.0f keV  (%8.2e %c %5.1f%%)  %.7s", point_energy(m, p), std::exp(p.y), plus_minus,
+    std::string text = platform::formatted("%5.0f keV  (%8.2e %c %5.1f%%)  %.7s", point_energy(m, p), std::exp(p.y), plus_minus,
                               100.0 * sd, p.nuclide.c_str());
     if (m.fit_held) {
       const double r = -point_residual(m, p);  // y - f
       if (m.settings.residual == ResidualDisplay::difference)
-        text += format(" Diff:%5.1f%%", 100.0 * r);
+        text += platform::formatted(" Diff:%5.1f%%", 100.0 * r);
       else
-        text += format(" CHI:%4.1f", r / sd);
+        text += platform::formatted(" CHI:%4.1f", r / sd);
     }
     return text;
   }
   if (cursor.kind == PlotCursor::curve && m.fit_held && cursor.energy > 0.0) {
     const double eff = m.fit.curve.efficiency(cursor.energy);
     const double rel = std::sqrt(std::max(0.0, m.fit.curve.relative_variance(cursor.energy)));
-    return format("%5.0f keV  (%8.2e %c %5.1f%%)", cursor.energy, eff, plus_minus, 100.0 * rel);
+    return platform::formatted("%5.0f keV  (%8.2e %c %5.1f%%)", cursor.energy, eff, plus_minus, 100.0 * rel);
   }
   return "";
 }
