@@ -380,7 +380,7 @@ void nonlinearity_return_command(int) {
 
 void nonlinearity_polynomial_command(int) {
   NonlinearityModule& m = cm().nonlinearity;
-  const std::optional<int> degree = polynomial_dialog(m.settings.degree);
+  const std::optional<int> degree = polynomial_dialog(m.settings.degree, "POLYNOMIAL SETTINGS");
   if (!degree) return;
   const bool held = m.fit_held;
   set_nonlinearity_degree(m, *degree, baseline_mode());

@@ -54,9 +54,9 @@ std::optional<std::vector<int>> select_nuclides_dialog(const ReferenceDatabase& 
   return choose_from_list("SELECT ONE OR MORE NUCLIDES", names, true);
 }
 
-std::optional<int> polynomial_dialog(int degree) {
+std::optional<int> polynomial_dialog(int degree, const char* title) {
   std::int32_t value = degree;
-  ui::Dialog d(efficiency_help_topic, 200, 150, 200 + 220 - 1, 150 + 100 - 1, "POLYNOMIAL SETTING");
+  ui::Dialog d(efficiency_help_topic, 200, 150, 200 + 220 - 1, 150 + 100 - 1, title);
   const ui::FieldData data = ui::FieldData::int32(value, 3);
   ui::EditField* field = d.add(ui::create_edit_field("Degree:", 20, 30, 120, 45, degree_code, &data));
   d.insert(ui::create_button(ui::kind_ok_button, "OK", 20, 65, 100, 82, 1000));

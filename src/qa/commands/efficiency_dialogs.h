@@ -21,9 +21,11 @@ std::optional<int> select_source_dialog(const ReferenceDatabase& db);
 // first marked. The indices of the chosen nuclides (at least one).
 std::optional<std::vector<int>> select_nuclides_dialog(const ReferenceDatabase& db);
 
-// "POLYNOMIAL SETTING" with "Degree:". A degree outside 1..8 gives the error
-// box "'DEGREE' must be between 1 and 8 !" and nothing.
-std::optional<int> polynomial_dialog(int degree);
+// The degree dialog with "Degree:", titled "POLYNOMIAL SETTING" in the
+// efficiency module and "POLYNOMIAL SETTINGS" in the nonlinearity module. A
+// degree outside 1..8 gives the error box "'DEGREE' must be between 1 and 8 !"
+// and nothing.
+std::optional<int> polynomial_dialog(int degree, const char* title = "POLYNOMIAL SETTING");
 
 // "PEAK MATCHING": matching accuracy and the matched peak kind.
 struct MatchingChoice {

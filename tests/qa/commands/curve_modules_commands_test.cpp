@@ -103,6 +103,15 @@ TEST_F(CurveModules, NonlinearitySessionFromLoadToSavedCurve) {
     EXPECT_GT(m.fit.plus_max, 0.3);
     save_picture("nonlinearity_fit_page");
   });
+  // The degree dialog of this module is "POLYNOMIAL SETTINGS"; Esc keeps the degree.
+  const int degree = qa::nonlinearity_module().settings.degree;
+  keys({"alt+s", "p"});
+  at([&] {
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->title(), "POLYNOMIAL SETTINGS");
+  });
+  keys({"esc"});
+  at([&] { EXPECT_EQ(qa::nonlinearity_module().settings.degree, degree); });
   keys({"alt+s", "b", "u"});
   double left = 0, right = 0;
   at([&] {
