@@ -45,7 +45,7 @@ void text_report(TextReport kind, int destination) {
       break;
     }
     case to_screen:
-      (void)show_report_on_screen(kind, in, p.startup.temp_directory);
+      (void)show_screen_report(kind, in, p.startup.temp_directory);
       if (fit::eval().showing_region) fit::view_region();
       break;
     default:
@@ -71,6 +71,14 @@ ReportStatus show_report_on_screen(TextReport kind, ReportInputs& in, const std:
     return ReportStatus::io_error;
   }
   return ReportStatus::written;
+}
+
+ReportStatus show_screen_report(TextReport kind, ReportInputs& in, const std::string& temp_dir) {
+  ui::ViewerExit how = ui::ViewerExit::escape;
+  const ReportStatus status = show_report_on_screen(kind, in, temp_dir, &how);
+  if (status == ReportStatus::written && how == ui::ViewerExit::second_button && kind == TextReport::short_list)
+    return show_report_on_screen(TextReport::peak_list, in, temp_dir);
+  return status;
 }
 
 ReportInputs program_report_inputs() {

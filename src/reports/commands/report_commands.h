@@ -23,6 +23,11 @@ enum ReportDestination : int { to_file = 0, to_screen = 1, to_printer = 2 };
 ReportStatus show_report_on_screen(TextReport kind, ReportInputs& in, const std::string& temp_dir,
                                    ui::ViewerExit* exit = nullptr);
 
+// The Screen destination: the report in the viewer; its " Full report " button
+// on the Short report shows the PeakList report, which holds every quantity of
+// each peak (on the PeakList report, the full one, it closes like " Return ").
+ReportStatus show_screen_report(TextReport kind, ReportInputs& in, const std::string& temp_dir);
+
 // The inputs of a report over the program's state and the open log book.
 ReportInputs program_report_inputs();
 
