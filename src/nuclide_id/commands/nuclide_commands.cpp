@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "qa/efficiency.h"
 #include "qa/peak_list_files.h"
 #include "shell/main_menus.h"
 #include "shell/math_error_report.h"
@@ -120,8 +121,9 @@ ReportContext report_context() {
   c.dual = s.dual;
   c.peak_list_name = platform::file_name_of(g.peak_list_path);
   if (g.measurement.has_nonlinearity_name) c.nonlinearity_name = g.measurement.nonlinearity_name;
-  // The efficiency correction is not part of the program yet: the report says
-  // none is loaded and leaves m* out.
+  // The evaluation's efficiency correction, when it is loaded and on: the report
+  // names it and gives m*.
+  if (qa::efficiency_correction().is_on()) c.efficiency_name = qa::efficiency_correction().file_name();
   c.true_time = g.measurement.true_time;
   c.when = local_now();
   return c;

@@ -7,6 +7,7 @@
 
 #include "nuclide_id/commands/nuclide_commands.h"
 #include "nuclide_id/commands/nuclide_dialogs.h"
+#include "qa/efficiency.h"
 #include "shell/module_menus.h"
 #include "spectrum/commands/command_fixture.h"
 #include "ui/edit_field.h"
@@ -173,6 +174,27 @@ TEST_F(NuclideModuleTest, LoadAnalyseReportSwitchMethodAndReturn) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "rock.asc" || name == "calib.pkl" || name == "calib.nur") << name;
   }
+}
+
+// The evaluation's efficiency correction, when on, is named in the report.
+TEST_F(NuclideModuleTest, TheReportNamesTheEfficiencyCorrectionThatIsOn) {
+  have_spectrum();
+  const std::string list = dir.write("calib.pkl", pkl({{661.66, 36883}, {1173.23, 20490}, {1332.49, 18060}}));
+  qa::efficiency_correction().load(qa::EfficiencyCurve{}, "det.eff");
+  ASSERT_TRUE(qa::efficiency_correction().is_on());
+  enter();
+  keys({"alt+f", "p"});
+  type(list);
+  keys({"enter", "alt+a", "alt+e", "f", "l"});
+  type(dir.file("calib.nur"));
+  keys({"enter"});
+  at([&] {
+    const std::string r = testing_support::read_file(dir.file("calib.nur"));
+    EXPECT_NE(r.find("Eff. corr.   :  det.eff\r\n"), std::string::npos) << r.substr(0, 600);
+  });
+  keys({"alt+f", "r"});
+  run_all();
+  qa::efficiency_correction().release();
 }
 
 TEST_F(NuclideModuleTest, AnalysisWithoutPeakListAndParameterChecks) {
