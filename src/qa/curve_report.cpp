@@ -26,6 +26,17 @@ std::string report_date_text(std::time_t when) {
   return buf;
 }
 
+void report_head(std::string& out, const char* title, const std::string& file_name, std::time_t when,
+                 bool normalised, bool csv, const char* columns) {
+  const std::string date = report_date_text(when);
+  const char* q = csv ? "\"" : "";
+  const char* end = csv ? "\",\n" : "\n";
+  report_add(out, "%s%s REPORT FROM  %s%s", q, title, file_name.c_str(), end);
+  report_add(out, "%s%.24s%s", q, date.c_str(), end);
+  report_add(out, "%s%s%s DATA:%s", q, normalised ? "NORMALISED " : "", title, end);
+  out += columns;
+}
+
 bool append_report_text(const std::string& path, const std::string& body) {
   const bool existed = platform::file_exists(path);
   std::string text = body;

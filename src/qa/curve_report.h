@@ -10,6 +10,12 @@ namespace qa {
 
 void report_add(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The head every curve report starts with: "<TITLE> REPORT FROM  <file>", the
+// date, "[NORMALISED ]<TITLE> DATA:" and the column line (`columns`, given in the
+// form of `csv`), each quoted and followed by a comma in the comma-separated form.
+void report_head(std::string& out, const char* title, const std::string& file_name, std::time_t when,
+                 bool normalised, bool csv, const char* columns);
+
 // The C library's 24-character date form ("Thu Dec 31 09:00:00 2026"), local time.
 std::string report_date_text(std::time_t when);
 

@@ -13,19 +13,9 @@ std::string efficiency_report_text(const EfficiencyModule& m, bool csv, std::tim
   std::string out;
   const bool fit = m.fit_held;
   const OrthoPolynomial& p = m.fit.curve.polynomial;
-  const std::string date = report_date_text(when);
-  const char* title = "EFFICIENCY";
-  if (csv) {
-    report_add(out, "\"%s REPORT FROM  %s\",\n", title, m.file_name.c_str());
-    report_add(out, "\"%.24s\",\n", date.c_str());
-    report_add(out, "\"%s%s DATA:\",\n", fit ? "NORMALISED " : "", title);
-    report_add(out, "\"Filename\",\"Source\",\"Standard\",\"Energy[keV]\",\"Efficiency\",\"Sigma.Rel\",\"Chi\",\n");
-  } else {
-    report_add(out, "%s REPORT FROM  %s\n", title, m.file_name.c_str());
-    report_add(out, "%.24s\n", date.c_str());
-    report_add(out, "%s%s DATA:\n", fit ? "NORMALISED " : "", title);
-    report_add(out, "Filename      Source     Standard Energy[keV] Efficiency Sigma.Rel[%%]    Chi\n");
-  }
+  report_head(out, "EFFICIENCY", m.file_name, when, fit, csv,
+              csv ? "\"Filename\",\"Source\",\"Standard\",\"Energy[keV]\",\"Efficiency\",\"Sigma.Rel\",\"Chi\",\n"
+                  : "Filename      Source     Standard Energy[keV] Efficiency Sigma.Rel[%]    Chi\n");
   for (std::size_t d = 0; d < m.sets.size(); ++d) {
     const EfficiencyDataSet& s = m.sets[d];
     out += "\n";

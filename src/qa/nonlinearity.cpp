@@ -486,19 +486,9 @@ std::string nonlinearity_report_text(const NonlinearityModule& m, bool csv, std:
   const bool fit = m.fit_held;
   const NonlinearityFit& f = m.fit;
   const OrthoPolynomial& p = f.curve.polynomial;
-  const char* title = "NONLINEARITY";
-  const std::string date = report_date_text(when);
-  if (csv) {
-    report_add(out, "\"%s REPORT FROM  %s\",\n", title, m.file_name.c_str());
-    report_add(out, "\"%.24s\",\n", date.c_str());
-    report_add(out, "\"%s%s DATA:\",\n", fit ? "NORMALISED " : "", title);
-    report_add(out, "\"Filename\",\"Standard\",\"Position[ch]\",\"Nonlin[ch]\",\"Sigma[ch]\",\"Chi\",\n");
-  } else {
-    report_add(out, "%s REPORT FROM  %s\n", title, m.file_name.c_str());
-    report_add(out, "%.24s\n", date.c_str());
-    report_add(out, "%s%s DATA:\n", fit ? "NORMALISED " : "", title);
-    report_add(out, "Filename      Standard Position[ch] Nonlin[ch] Sigma[ch]     Chi\n");
-  }
+  report_head(out, "NONLINEARITY", m.file_name, when, fit, csv,
+              csv ? "\"Filename\",\"Standard\",\"Position[ch]\",\"Nonlin[ch]\",\"Sigma[ch]\",\"Chi\",\n"
+                  : "Filename      Standard Position[ch] Nonlin[ch] Sigma[ch]     Chi\n");
   for (Index d = 0; d < m.sets.size(); ++d) {
     const CurveDataSet& s = m.sets[d];
     out += "\n";

@@ -306,19 +306,9 @@ std::string resolution_report_text(const ResolutionModule& m, bool csv, std::tim
   std::string out;
   const bool fit = m.fit_held;
   const ResolutionCurve& c = m.fit.curve;
-  const char* title = "HALF-WIDTH";
-  const std::string date = report_date_text(when);
-  if (csv) {
-    report_add(out, "\"%s REPORT FROM  %s\",\n", title, m.file_name.c_str());
-    report_add(out, "\"%.24s\",\n", date.c_str());
-    report_add(out, "\"%s DATA:\",\n", title);
-    report_add(out, "\"Filename\",\"Energy[keV]\",\"FWHM[keV]\",\"Sigma[keV]\",\"Chi\",\n");
-  } else {
-    report_add(out, "%s REPORT FROM  %s\n", title, m.file_name.c_str());
-    report_add(out, "%.24s\n", date.c_str());
-    report_add(out, "%s DATA:\n", title);
-    report_add(out, "Filename      Energy[keV] FWHM[keV] Sigma[keV]    Chi\n");
-  }
+  report_head(out, "HALF-WIDTH", m.file_name, when, false, csv,
+              csv ? "\"Filename\",\"Energy[keV]\",\"FWHM[keV]\",\"Sigma[keV]\",\"Chi\",\n"
+                  : "Filename      Energy[keV] FWHM[keV] Sigma[keV]    Chi\n");
   for (const CurveDataSet& s : m.sets) {
     out += "\n";
     for (const CurvePoint& p : s.points) {
