@@ -1,6 +1,7 @@
 #include "qa/commands/efficiency_correction_commands.h"
 
 #include "platform/paths.h"
+#include "qa/commands/correction_entries.h"
 #include "qa/commands/efficiency_dialogs.h"
 #include "qa/efficiency.h"
 #include "qa/efficiency_file.h"
@@ -13,9 +14,7 @@ namespace qa {
 namespace {
 
 struct CorrectionMenu {
-  ui::MenuItem* load = nullptr;
-  ui::MenuItem* on = nullptr;
-  ui::MenuItem* off = nullptr;
+  CorrectionEntries entries;
   std::function<bool()> has_energy_calibration;
 };
 
@@ -26,10 +25,8 @@ CorrectionMenu& menu() {
 
 void update_entries() {
   const LoadedEfficiency& e = efficiency_correction();
-  CorrectionMenu& m = menu();
-  if (m.load) ui::set_entry_action(*m.load, efficiency_correction_load_command);
-  if (m.on) ui::set_entry_action(*m.on, e.loaded() && !e.is_on() ? efficiency_correction_on_command : ui::disabled_action);
-  if (m.off) ui::set_entry_action(*m.off, e.is_on() ? efficiency_correction_off_command : ui::disabled_action);
+  menu().entries.update(e.loaded(), e.is_on(), efficiency_correction_load_command, efficiency_correction_on_command,
+                        efficiency_correction_off_command);
 }
 
 // Switches a loaded curve on when the calibration allows it.
@@ -58,9 +55,7 @@ bool load_from(const std::string& path) {
 }  // namespace
 
 void attach_efficiency_correction_menu(ui::MenuItem* load, ui::MenuItem* on, ui::MenuItem* off) {
-  menu().load = load;
-  menu().on = on;
-  menu().off = off;
+  menu().entries = {load, on, off};
   update_entries();
 }
 

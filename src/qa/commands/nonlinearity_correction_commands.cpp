@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/report_message.h"
+#include "qa/commands/correction_entries.h"
 #include "qa/commands/curve_module_commands.h"
 #include "qa/nonlinearity.h"
 #include "ui/file_dialog.h"
@@ -12,9 +13,7 @@ namespace qa {
 namespace {
 
 struct CorrectionMenu {
-  ui::MenuItem* load = nullptr;
-  ui::MenuItem* on = nullptr;
-  ui::MenuItem* off = nullptr;
+  CorrectionEntries entries;
   model::EnergyCalibration* calibration = nullptr;
 };
 
@@ -33,10 +32,8 @@ void apply_to_calibration() {
 
 void update_entries() {
   const LoadedNonlinearity& n = nonlinearity_correction();
-  CorrectionMenu& m = menu();
-  if (m.load) ui::set_entry_action(*m.load, nonlinearity_correction_load_command);
-  if (m.on) ui::set_entry_action(*m.on, n.loaded() && !n.is_on() ? nonlinearity_correction_on_command : ui::disabled_action);
-  if (m.off) ui::set_entry_action(*m.off, n.is_on() ? nonlinearity_correction_off_command : ui::disabled_action);
+  menu().entries.update(n.loaded(), n.is_on(), nonlinearity_correction_load_command,
+                        nonlinearity_correction_on_command, nonlinearity_correction_off_command);
 }
 
 bool load_from(const std::string& path) {
@@ -54,9 +51,7 @@ bool load_from(const std::string& path) {
 }  // namespace
 
 void attach_nonlinearity_correction_menu(ui::MenuItem* load, ui::MenuItem* on, ui::MenuItem* off) {
-  menu().load = load;
-  menu().on = on;
-  menu().off = off;
+  menu().entries = {load, on, off};
   update_entries();
 }
 
