@@ -94,26 +94,25 @@ void wire_quality_assurance_menus() {
   qa::wire_curve_module_menus();
 }
 
-// The evaluation's "Eff. corr." pull-down (Load, On, Off), switched by the
-// efficiency commands; switching on needs an energy calibration.
-void wire_efficiency_correction() {
+// The three entries (Load, On, Off) of the evaluation's Setting pull-down
+// `label` opens, or null when there is no such entry.
+ui::MenuItem* correction_entries(const char* label) {
   ui::MenuSet& set = shell::eval_menu_set();
-  const ui::MenuItem* entry = ui::find_item(set, 1, "Eff. corr.");
-  if (entry == nullptr) return;
-  ui::MenuItem* items = ui::pulldown_items(set, entry->argument);
-  qa::attach_efficiency_correction_menu(&items[0], &items[1], &items[2]);
-  qa::set_efficiency_calibration_check([] { return model::has_energy(shell::program().fit.energy); });
+  const ui::MenuItem* entry = ui::find_item(set, 1, label);
+  return entry == nullptr ? nullptr : ui::pulldown_items(set, entry->argument);
 }
 
-// The evaluation's "Nonlin corr." pull-down (Load, On, Off): the correction acts
-// through the program's energy calibration.
-void wire_nonlinearity_correction() {
-  ui::MenuSet& set = shell::eval_menu_set();
-  const ui::MenuItem* entry = ui::find_item(set, 1, "Nonlin corr.");
-  if (entry == nullptr) return;
-  ui::MenuItem* items = ui::pulldown_items(set, entry->argument);
-  qa::attach_nonlinearity_correction_menu(&items[0], &items[1], &items[2]);
-  qa::set_nonlinearity_calibration(&shell::program().fit.energy);
+// "Eff. corr." is switched by the efficiency commands (switching on needs an
+// energy calibration); "Nonlin corr." acts through the program's energy calibration.
+void wire_corrections() {
+  if (ui::MenuItem* items = correction_entries("Eff. corr.")) {
+    qa::attach_efficiency_correction_menu(&items[0], &items[1], &items[2]);
+    qa::set_efficiency_calibration_check([] { return model::has_energy(shell::program().fit.energy); });
+  }
+  if (ui::MenuItem* items = correction_entries("Nonlin corr.")) {
+    qa::attach_nonlinearity_correction_menu(&items[0], &items[1], &items[2]);
+    qa::set_nonlinearity_calibration(&shell::program().fit.energy);
+  }
 }
 
 // A setting file's curve files are loaded at once.
@@ -145,8 +144,7 @@ void install_program() {
   shell::set_spectrum_loader(spectrum::load_spectrum_interactive);
   fit::wire_eval_menus();
   fit::set_gamma_line_provider(database_gamma_lines);
-  wire_efficiency_correction();
-  wire_nonlinearity_correction();
+  wire_corrections();
   fit::set_curve_files_hook(load_setting_curves);
   reports::wire_report_menus();
 }
