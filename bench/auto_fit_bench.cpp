@@ -14,6 +14,7 @@
 #include "model/calibration.h"
 #include "fit/fit_settings.h"
 #include "fit/log_book.h"
+#include "fit/memory_log_file.h"
 #include "fit/region_driver.h"
 #include "model/peak_list.h"
 #include "platform/report_message.h"
@@ -21,30 +22,6 @@
 #include "model/spectrum.h"
 
 namespace {
-
-// Log-book bytes in memory.
-class MemoryLog final : public fit::LogFile {
- public:
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-  bool read_at(std::int64_t offset, std::uint8_t* data, std::size_t n) override {
-    if (offset < 0 || static_cast<std::size_t>(offset) + n > bytes_.size()) return false;
-    std::copy_n(bytes_.begin() + offset, n, data);
-    return true;
-  }
-  bool write_at(std::int64_t offset, const std::uint8_t* data, std::size_t n) override {
-    if (bytes_.size() < static_cast<std::size_t>(offset) + n) bytes_.resize(static_cast<std::size_t>(offset) + n);
-    std::copy_n(data, n, bytes_.begin() + offset);
-    return true;
-  }
-  bool truncate(std::int64_t size) override {
-    bytes_.resize(static_cast<std::size_t>(size));
-    return true;
-  }
-  bool sync() override { return true; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
 
 void AutoFit(benchmark::State& state, const char* relative, int type, int tries) {
   const std::string path = std::string(KORVALIN_SHARED_DATA) + "/spectra/" + relative;
@@ -70,7 +47,7 @@ void AutoFit(benchmark::State& state, const char* relative, int type, int tries)
     model::EnergyCalibration energy;
     model::PeakList list;
     fit::LogBook log;
-    (void)log.open(std::make_unique<MemoryLog>(), "bench.log", 0, list);
+    (void)log.open(std::make_unique<fit::MemoryLogFile>(), "bench.log", 0, list);
     fit::FitEnvironment env{s, settings, width, energy, list, log};
     fit::DriverState driver;
     benchmark::DoNotOptimize(fit::fit_region_command(env, driver, 0, 0, fit::region_fwhm(width, 2.0), options));

@@ -7,6 +7,7 @@
 #include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 #include "fit/log_book.h"
+#include "fit/memory_log_file.h"
 #include "fit/peak_model.h"
 #include "model/peak_list.h"
 #include "platform/report_message.h"
@@ -24,30 +25,6 @@ double shape_factor(double a, double b) {
   const double kappa = fit::edge_shift * 1.0 / b;  // skew edge ratio 1, not tied
   return fit::sqrt_pi + a * b * std::exp(-kappa * kappa);
 }
-
-// Log-book bytes in memory: a study writes no files.
-class MemoryLog final : public fit::LogFile {
- public:
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-  bool read_at(std::int64_t offset, std::uint8_t* data, std::size_t n) override {
-    if (offset < 0 || static_cast<std::size_t>(offset) + n > bytes_.size()) return false;
-    std::copy_n(bytes_.begin() + offset, n, data);
-    return true;
-  }
-  bool write_at(std::int64_t offset, const std::uint8_t* data, std::size_t n) override {
-    if (bytes_.size() < static_cast<std::size_t>(offset) + n) bytes_.resize(static_cast<std::size_t>(offset) + n);
-    std::copy_n(data, n, bytes_.begin() + offset);
-    return true;
-  }
-  bool truncate(std::int64_t size) override {
-    bytes_.resize(static_cast<std::size_t>(size));
-    return true;
-  }
-  bool sync() override { return true; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
 
 }  // namespace
 
@@ -102,7 +79,7 @@ FitRun run_fit(const model::Spectrum& s, const fit::FitSettings& settings, const
   model::EnergyCalibration energy;
   model::PeakList list;
   fit::LogBook log;
-  (void)log.open(std::make_unique<MemoryLog>(), "study.log", 0, list);
+  (void)log.open(std::make_unique<fit::MemoryLogFile>(), "study.log", 0, list);
   for (double c : presets) {
     model::PeakEntry e;
     e.position = static_cast<float>(c);
