@@ -52,7 +52,14 @@ fit::FitSettings study_settings() {
   fit::FitSettings s;
   if (const char* v = std::getenv("FIT_STUDY_SEARCH_SIGMA")) s.sigma_peak_search = static_cast<float>(std::atof(v));
   if (const char* v = std::getenv("FIT_STUDY_RESIDUAL_SIGMA")) s.sigma_residual_search = static_cast<float>(std::atof(v));
+  if (const char* v = std::getenv("FIT_STUDY_HMIN")) s.h_min = static_cast<float>(std::atof(v));
   return s;
+}
+
+// A truth parameter of the pull study, overridden by the environment.
+double env_or(const char* name, double fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::atof(v) : fallback;
 }
 
 int study_try(int fallback) {
@@ -63,13 +70,14 @@ int study_try(int fallback) {
 int pulls(int trials) {
   const double areas[] = {30, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
   const double backgrounds[] = {1, 10, 100, 1e3, 1e4};
-  std::printf("Singlet at channel 1000.3 (FWHM %.2f), skew A 0.35 B 0.6, step 0.004, long tail 0.02 (v 4),\n",
-              model::fwhm_at(model::WidthCalibration{}, 1000.3));
+  std::printf("Singlet at channel 1000.3 (FWHM %.2f), skew A 0.35 B 0.6, step %g, long tail %g (v 4),\n",
+              model::fwhm_at(model::WidthCalibration{}, 1000.3), env_or("FIT_STUDY_STEP", 0.004),
+              env_or("FIT_STUDY_TAIL", 0.02));
   std::printf("fitted as a region 960..1040 with the peak preset, Try 1; %d trials per cell; cells with\n", trials);
   std::printf("significance >= 3 only. Pull = (fit - truth)/reported uncertainty; CR = reported area\n");
   std::printf("uncertainty / Cramer-Rao bound of the counts (median).\n\n");
   std::printf("%-10s %-8s %6s %6s | %9s %8s | %9s %8s | %8s | %s\n", "area", "bkg/ch", "signif", "found", "area mean",
-              "area sd", "pos mean", "pos sd", "CR ratio", "zero-unc | chi2r");
+              "area sd", "pos mean", "pos sd", "CR ratio", "zero-unc | chi2r | step tail");
   std::map<int, Moments> decade_area, decade_pos, decade_cr;
   std::mt19937_64 rng(20261231);
   for (double area : areas)
@@ -82,14 +90,14 @@ int pulls(int trials) {
       p.area = area;
       p.skew_a = 0.35;
       p.skew_b = 0.6;
-      p.step = 0.004;
-      p.tail = 0.02;
+      p.step = env_or("FIT_STUDY_STEP", 0.004);
+      p.tail = env_or("FIT_STUDY_TAIL", 0.02);
       p.tail_v = 4.0;
       truth.peaks = {p};
       const double z = fit_gen::significance(p, truth);
       if (z < 3.0) continue;
       Moments a, q, cr, chi;
-      int found = 0, zero = 0;
+      int found = 0, zero = 0, with_step = 0, with_tail = 0;
       double cr_bound = -1.0;
       for (int t = 0; t < trials; ++t) {
         model::Spectrum s;
@@ -100,6 +108,8 @@ int pulls(int trials) {
         const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
         if (f == nullptr) continue;
         ++found;
+        with_step += f->step ? 1 : 0;
+        with_tail += f->tail ? 1 : 0;
         if (f->area_sigma <= 0.0 || f->position_sigma <= 0.0) ++zero;
         a.add((f->area - area) / f->area_sigma);
         q.add((f->position - p.channel) / f->position_sigma);
@@ -112,8 +122,9 @@ int pulls(int trials) {
       for (double x : a.v) decade_area[decade].add(x);
       for (double x : q.v) decade_pos[decade].add(x);
       for (double x : cr.v) decade_cr[decade].add(x);
-      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f | %d | %.2f\n", area, bkg, z,
-                  100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(), zero, chi.mean());
+      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f | %d | %.2f | %3d%% %3d%%\n", area,
+                  bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(), zero, chi.mean(),
+                  found > 0 ? 100 * with_step / found : 0, found > 0 ? 100 * with_tail / found : 0);
     }
   std::printf("\nPer count decade (all backgrounds with significance >= 3):\n");
   std::printf("%-8s %6s | %9s %8s | %9s %8s | %8s\n", "decade", "fits", "area mean", "area sd", "pos mean", "pos sd",
