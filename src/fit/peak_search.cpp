@@ -14,28 +14,36 @@ constexpr int fitted_region_span = 160;    // channels of the largest automatica
 constexpr int max_window = 200;            // bound on the widened window, channels
 constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it one, in sqrt(counts)
 
-// Running sums of the counts of the selected half: sum(a..b) in O(1).
+// Running sums of the counts of the selected half: sum(a..b) in O(1). The
+// prefix sums are built only as far as a sum has asked for, since a search
+// or a trimming looks at one region and not at the whole spectrum.
 class CountSums {
  public:
   explicit CountSums(const model::Spectrum& s) : s_(s), last_(s.channels - 1) {
-    prefix_.resize(static_cast<std::size_t>(std::max(s.channels, 0)) + 1, 0);
-    for (int c = 0; c <= last_; ++c)
-      prefix_[static_cast<std::size_t>(c) + 1] = prefix_[static_cast<std::size_t>(c)] + model::channel_count(s, c);
+    prefix_.reserve(static_cast<std::size_t>(std::max(s.channels, 0)) + 1);
+    prefix_.push_back(0);
   }
   // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
   std::int64_t sum(int a, int b) const {
     a = std::max(a, 0);
     b = std::min(b, last_);
     if (b < a) return 0;
+    extend_to(b);
     return prefix_[static_cast<std::size_t>(b) + 1] - prefix_[static_cast<std::size_t>(a)];
   }
   double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
   int last() const { return last_; }
 
  private:
+  // prefix_[c + 1] = sum of channels 0..c, for every c <= b.
+  void extend_to(int b) const {
+    for (auto c = static_cast<int>(prefix_.size()) - 1; c <= b; ++c)
+      prefix_.push_back(prefix_.back() + model::channel_count(s_, c));
+  }
+
   const model::Spectrum& s_;
   int last_;
-  std::vector<std::int64_t> prefix_;
+  mutable std::vector<std::int64_t> prefix_;
 };
 
 double significance(const CountSums& sums, int l, int hw, const SearchFilter& f) {

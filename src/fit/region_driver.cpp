@@ -594,11 +594,13 @@ void after_store(FitEnvironment& env, DriverState& st, const StoredRegion& store
 }
 
 // The first half of the spectrum as the fit reads it.
-const model::Spectrum& first_half(const model::Spectrum& s, model::Spectrum& copy) {
+// The copy is made only for a dual spectrum whose other half is selected, so that
+// a region of an ordinary spectrum does not allocate and clear a channel buffer.
+const model::Spectrum& first_half(const model::Spectrum& s, std::optional<model::Spectrum>& copy) {
   if (!s.dual || s.selected_half == 1) return s;
   copy = s;
-  copy.selected_half = 1;
-  return copy;
+  copy->selected_half = 1;
+  return *copy;
 }
 
 }  // namespace
@@ -617,7 +619,7 @@ int window_width(double fwhm) { return static_cast<int>(std::lround(fwhm + 0.5))
 
 FitOutcome fit_and_store_region(FitEnvironment& env, DriverState& state) {
   const std::clock_t started = std::clock();
-  model::Spectrum copy;
+  std::optional<model::Spectrum> copy;
   const model::Spectrum& half = first_half(env.spectrum, copy);
   state.empty_region_end = -1;
   FitContext c{env, state, env.settings, half, half, false, last_channel(half), {}};
@@ -720,7 +722,7 @@ FitOutcome fit_roi_list(FitEnvironment& env, DriverState& state) {
 
 FitOutcome integrate_peak(FitEnvironment& env, DriverState& state, int il, int ir) {
   const std::clock_t started = std::clock();
-  model::Spectrum copy;
+  std::optional<model::Spectrum> copy;
   const model::Spectrum& half = first_half(env.spectrum, copy);
   il = std::max(il, 0);
   ir = std::min(ir, last_channel(half));

@@ -53,13 +53,6 @@ void reset_spectrum(Spectrum& s, bool dual_option, int type) {
   s.type = type;
 }
 
-std::uint32_t channel_count(const Spectrum& s, int channel) {
-  long n = channel;
-  if (s.dual && s.selected_half == 0) n += s.channels;
-  if (n < 0 || n >= max_channels || n >= static_cast<long>(s.counts.size())) return 0;
-  return s.counts[static_cast<std::size_t>(n)];
-}
-
 std::array<std::string, 4> spectrum_statistics(const Spectrum& s) {
   double sum = 0.0;
   std::uint32_t max = 0;

@@ -76,7 +76,13 @@ struct Spectrum {
 void reset_spectrum(Spectrum& s, bool dual_option, int type);
 
 // Count of `channel` (counted from 0) of the selected half; 0 outside 0..16383.
-std::uint32_t channel_count(const Spectrum& s, int channel);
+// Inline: the peak search and the fit read every channel of a region this way.
+inline std::uint32_t channel_count(const Spectrum& s, int channel) {
+  long n = channel;
+  if (s.dual && s.selected_half == 0) n += s.channels;
+  if (n < 0 || n >= max_channels || n >= static_cast<long>(s.counts.size())) return 0;
+  return s.counts[static_cast<std::size_t>(n)];
+}
 
 // The four statistics lines shown below a header page: length, sum, max, min.
 std::array<std::string, 4> spectrum_statistics(const Spectrum& s);
