@@ -15,12 +15,13 @@ constexpr int max_window = 200;            // bound on the widened window, chann
 constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it one, in sqrt(counts)
 
 // Running sums of the counts of the selected half: sum(a..b) in O(1). The
-// prefix sums are built only as far as a sum has asked for, since a search
-// or a trimming looks at one region and not at the whole spectrum.
+// prefix sums start at the first channel the caller will read and are built
+// only as far to the right as a sum has asked for, since a search or a
+// trimming looks at one region and not at the whole spectrum.
 class CountSums {
  public:
-  explicit CountSums(const model::Spectrum& s) : s_(s), last_(s.channels - 1) {
-    prefix_.reserve(static_cast<std::size_t>(std::max(s.channels, 0)) + 1);
+  CountSums(const model::Spectrum& s, int first) : s_(s), last_(s.channels - 1), first_(std::max(first, 0)) {
+    prefix_.reserve(static_cast<std::size_t>(std::max(last_ - first_ + 2, 1)));
     prefix_.push_back(0);
   }
   // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
@@ -28,21 +29,25 @@ class CountSums {
     a = std::max(a, 0);
     b = std::min(b, last_);
     if (b < a) return 0;
+    std::int64_t below = 0;  // channels left of the first one (never asked for by the callers here)
+    for (; a < first_ && a <= b; ++a) below += model::channel_count(s_, a);
+    if (b < a) return below;
     extend_to(b);
-    return prefix_[static_cast<std::size_t>(b) + 1] - prefix_[static_cast<std::size_t>(a)];
+    return below + prefix_[static_cast<std::size_t>(b - first_) + 1] - prefix_[static_cast<std::size_t>(a - first_)];
   }
   double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
   int last() const { return last_; }
 
  private:
-  // prefix_[c + 1] = sum of channels 0..c, for every c <= b.
+  // prefix_[c - first_ + 1] = sum of channels first_..c, for every c <= b.
   void extend_to(int b) const {
-    for (auto c = static_cast<int>(prefix_.size()) - 1; c <= b; ++c)
+    for (int c = first_ + static_cast<int>(prefix_.size()) - 1; c <= b; ++c)
       prefix_.push_back(prefix_.back() + model::channel_count(s_, c));
   }
 
   const model::Spectrum& s_;
   int last_;
+  int first_;
   mutable std::vector<std::int64_t> prefix_;
 };
 
@@ -79,12 +84,12 @@ SearchFilter search_filter(double search_sigma, int hw) {
 }
 
 double window_significance(const model::Spectrum& s, int l, int hw, const SearchFilter& f) {
-  return significance(CountSums(s), l, hw, f);
+  return significance(CountSums(s, l - f.side), l, hw, f);
 }
 
 SearchResult search_peaks(const model::Spectrum& s, const model::WidthCalibration& width, const SearchRequest& request) {
   SearchResult out;
-  const CountSums sums(s);
+  const CountSums sums(s, request.il);
   const int last = sums.last();
   int hw = std::clamp(request.hw, 1, max_window);
   SearchFilter f = search_filter(request.sigma, hw);
@@ -163,7 +168,7 @@ SearchResult search_peaks(const model::Spectrum& s, const model::WidthCalibratio
 }
 
 TrimmedRegion trim_empty_edges(const model::Spectrum& s, int il, int ir, int hw) {
-  const CountSums sums(s);
+  const CountSums sums(s, il);
   hw = std::max(hw, 1);
   TrimmedRegion out{il, ir};
   const auto mean = [&](int a) { return sums.sum(a, a + hw - 1) / hw; };  // integer mean
