@@ -155,8 +155,8 @@ ChannelValue evaluate_region_model(const PreparedModel& pm, int i, const Derivat
 // Working storage of region_objective, sized once for the largest region so that
 // an evaluation allocates nothing.
 struct ObjectiveScratch {
-  static constexpr int terms_per_peak = 11;  // 5 derivatives of the peak, 6 of its background
-  std::vector<double> terms;      // per peak, per term, per channel
+  static constexpr int terms_per_peak = 7;  // factors per peak and channel (Gaussian, skew, step, long tail)
+  std::vector<double> terms;      // per peak, per factor, per channel
   std::vector<double> peak_sum;   // P(i)
   std::vector<double> weight;     // -r(i)/sigma(i)
   std::vector<int> background_from;  // -1: every background derivative counts; k: those of peaks >= k
@@ -166,11 +166,13 @@ struct ObjectiveScratch {
 
 // F = 0.5*sum(((y(i) - f(i))/sigma(i))^2) over the region channels 1..N (y and
 // sigma hold N values) and its gradient g (n values) through the map, computed
-// peak by peak: each peak's terms are evaluated over the channels it reaches,
-// with its exponentials carried from channel to channel, and the gradient is
-// summed from them once the weights are known. f(i) and b(i) go into `fit` and
-// `background`. Equal, to rounding, to summing the rows of evaluate_region_model
-// channel by channel, clamps of the background and the peak-sum floor included.
+// peak by peak: each term of a peak is evaluated only over the run of channels
+// where its cut-offs leave it non-zero, with its exponentials carried from
+// channel to channel, and the gradient is summed from these factors once the
+// weights are known. f(i) and b(i) go into `fit` and `background`. The same
+// operations in the same order as summing the rows of evaluate_region_model
+// channel by channel (with a sweep), clamps of the background and the peak-sum
+// floor included, so equal to them to the last bit.
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
                         std::span<const double> sigma, std::span<double> fit, std::span<double> background,
                         std::span<double> g, ObjectiveScratch& scratch);

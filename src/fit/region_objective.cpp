@@ -1,0 +1,498 @@
+// The fit objective F and its gradient over a whole region, peak by peak.
+//
+// Every term of a peak is non-zero only over a run of channels that its cut-off
+// fixes: the Gaussian where |u| < 3.73, the skew tail where z < 4.7 and
+// |x/(B*W)| < 13.82, the step where y < 4.7 and the long tail where zL < 4.7 and
+// |x/(V*W)| < 13.82; each erfc factor is exactly 1 (derivative 0) where its
+// argument is <= -4. The runs are found once per evaluation from the same
+// expressions the channel-by-channel model tests, and each term is then
+// evaluated only over its run, in a loop without cut-off tests, with its
+// exponential carried from channel to channel. The value and the derivative
+// terms of every channel are the same operations as those of the single-channel
+// model (peak_model.cpp), done in the same order, so that the two agree to the
+// last bit and a fit does not depend on which of them computed it.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "fit/half_erfc.h"
+#include "fit/peak_model.h"
+
+namespace fit {
+
+namespace {
+
+constexpr int anchor_channels = 32;  // a carried exponential is computed afresh this often
+constexpr double erfc_one_below = -4.0;  // F(z) = 1 and F'(z) = 0 for z <= -4
+
+// Channels first..last (counted from 1); empty when first > last.
+struct Run {
+  int first = 1, last = 0;
+  bool empty() const { return first > last; }
+  bool contains(int i) const { return i >= first && i <= last; }
+};
+
+Run intersect(Run a, Run b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
+
+// Smallest run holding both (a run that is empty adds nothing).
+Run hull(Run a, Run b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+// Channel nearest to `c` inside [lo - 1, hi + 1], for a start of the boundary search.
+int clamp_channel(double c, int lo, int hi) {
+  if (!(c > lo - 1)) return lo - 1;  // also for NaN
+  if (c > hi + 1) return hi + 1;
+  return static_cast<int>(c);
+}
+
+// The channels i of `within` at which the argument a(i) = (i - p)*scale + shift
+// lies strictly between `low` and `high`, computed as the model computes it.
+// With scale > 0, a(i) never falls as i rises, so these channels form one run;
+// its ends are found by testing the very expression around the point where
+// the real-valued a reaches each limit.
+Run channels_between(Run within, double p, double scale, double shift, double low, double high) {
+  if (within.empty()) return within;
+  const auto arg = [&](int i) { return (i - p) * scale + shift; };
+  const int lo = within.first, hi = within.last;
+  int first = lo;
+  if (low > -std::numeric_limits<double>::infinity()) {
+    first = std::clamp(clamp_channel(std::ceil(p + (low - shift) / scale), lo, hi), lo, hi + 1);
+    while (first > lo && arg(first - 1) > low) --first;
+    while (first <= hi && !(arg(first) > low)) ++first;
+  }
+  int last = std::clamp(clamp_channel(std::floor(p + (high - shift) / scale), lo, hi), lo - 1, hi);
+  while (last < hi && arg(last + 1) < high) ++last;
+  while (last >= lo && !(arg(last) < high)) --last;
+  return {first, last};
+}
+
+// An erfc-derivative term below 1e-70 is multiplied by 1e10.
+inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ? d * derivative_boost : d; }
+
+// exp(-a^2) at consecutive channels, a = alpha*x + beta: from one channel to the
+// next the value is multiplied by exp(-(2*a*alpha + alpha^2)), which itself is
+// multiplied by exp(-2*alpha^2); computed afresh at the first channel and every
+// 32 channels so that rounding cannot grow.
+class SquareExp {
+ public:
+  SquareExp(double alpha, double k) : alpha_(alpha), k_(k) {}
+  double at(int i, double a) {
+    if (i - anchor_ < anchor_channels) {
+      value_ *= ratio_;
+      ratio_ *= k_;
+    } else {
+      value_ = std::exp(-a * a);
+      ratio_ = std::exp(-(2.0 * a * alpha_ + alpha_ * alpha_));
+      anchor_ = i;
+    }
+    return value_;
+  }
+
+ private:
+  double alpha_, k_;
+  double value_ = 0.0, ratio_ = 0.0;
+  int anchor_ = std::numeric_limits<int>::min() / 2;
+};
+
+// exp(v) at consecutive channels, v = x/L: multiplied by f = exp(1/L) from one
+// channel to the next, computed afresh as above.
+class LinearExp {
+ public:
+  explicit LinearExp(double f) : f_(f) {}
+  double at(int i, double v) {
+    if (i - anchor_ < anchor_channels) {
+      value_ *= f_;
+    } else {
+      value_ = std::exp(v);
+      anchor_ = i;
+    }
+    return value_;
+  }
+
+ private:
+  double f_;
+  double value_ = 0.0;
+  int anchor_ = std::numeric_limits<int>::min() / 2;
+};
+
+// Shared shape values of the region.
+struct Shape {
+  double skew_a, inv_b, skew_offset;
+  double step, tail, inv_v, tail_offset;
+  bool tied, has_step, has_tail;
+};
+
+// Where the terms of one peak are non-zero, over the region's channels 1..N.
+// Each erfc run is split where its argument passes -4: left of that the factor
+// is exactly 1 and its derivative 0.
+struct PeakRuns {
+  Run reach;       // every channel left of the peak's right reach
+  int quiet_last;  // 1..quiet_last: only the step at its full height H*S
+  Run active;      // quiet_last + 1 .. reach.last: more than that
+  Run tail_zone;   // start of `active` where only the step (at full height) and the long tail's exponential are left
+  Run core;        // the rest of `active`: every term evaluated
+  Run gauss;       // |x/W| < 3.73
+  Run skew;        // z < 4.7 and |x/(B*W)| < 13.82
+  int skew_edge;   // first channel of `skew` with z > -4
+  Run peak_part;   // hull of `gauss` and `skew`: where the peak itself is non-zero
+  Run step;        // y < 4.7, in `core` (right of it the step is 0 there)
+  int step_edge;   // first channel of `step` with y > -4
+  Run tail;        // zL < 4.7 and |x/(V*W)| < 13.82, in `active`
+  int tail_edge;   // first channel of `tail` in `core` with zL > -4
+};
+
+// First channel of `within` whose argument exceeds -4 (past its end when none).
+int erfc_edge(Run within, double p, double scale, double shift) {
+  if (within.empty()) return within.last + 1;
+  return channels_between(within, p, scale, shift, erfc_one_below, erfc_cutoff).first;
+}
+
+PeakRuns runs_of(const PreparedModel::Peak& pk, const Shape& sh, int channels) {
+  constexpr double none = -std::numeric_limits<double>::infinity();
+  const double p = pk.position;
+  PeakRuns r;
+  r.reach = channels_between({1, channels}, p, 1.0, 0.0, none, pk.right_reach);
+  const Run quiet = channels_between(r.reach, p, 1.0, 0.0, none, pk.left_quiet);
+  r.quiet_last = quiet.empty() ? 0 : quiet.last;
+  r.active = {r.quiet_last + 1, r.reach.last};
+  r.tail_zone = channels_between(r.active, p, 1.0, 0.0, none, pk.tail_only);
+  r.core = {r.tail_zone.empty() ? r.active.first : r.tail_zone.last + 1, r.active.last};
+
+  r.gauss = channels_between(r.core, p, pk.inv_w, 0.0, -gaussian_cutoff, gaussian_cutoff);
+  r.skew = intersect(channels_between(r.core, p, pk.inv_sw, sh.skew_offset, none, erfc_cutoff),
+                     channels_between(r.core, p, pk.inv_bw, 0.0, -exponential_cutoff, exponential_cutoff));
+  r.skew_edge = erfc_edge(r.skew, p, pk.inv_sw, sh.skew_offset);
+  r.peak_part = hull(r.gauss, r.skew);
+
+  r.step = Run{};
+  r.step_edge = 1;
+  r.tail = Run{};
+  r.tail_edge = 1;
+  if (sh.has_step) {
+    r.step = channels_between(r.core, p, pk.inv_s2w, 0.0, none, erfc_cutoff);
+    r.step_edge = erfc_edge(r.step, p, pk.inv_s2w, 0.0);
+  }
+  if (sh.has_tail) {
+    r.tail = intersect(channels_between(r.active, p, pk.inv_s3w, sh.tail_offset, none, erfc_cutoff),
+                       channels_between(r.active, p, pk.inv_vw, 0.0, -exponential_cutoff, exponential_cutoff));
+    const Run in_core = intersect(r.tail, r.core);
+    r.tail_edge = in_core.empty() ? r.tail.last + 1 : erfc_edge(in_core, p, pk.inv_s3w, sh.tail_offset);
+  }
+  return r;
+}
+
+// The per-channel factors of one peak from which its values and derivative
+// terms follow, each 0 where its term is cut (index i - 1 for channel i).
+struct PeakFactors {
+  double* gauss;      // G = exp(-u^2)
+  double* skew;       // C = F(z)*exp(x/(B*W))
+  double* skew_edge;  // D = H*A*exp(x/(B*W))*F'(z)/(s*W), boosted
+  double* step;       // M = F(y)
+  double* step_edge;  // F'(y)
+  double* tail;       // CL = F(zL)*exp(x/(V*W))
+  double* tail_edge;  // DL = H*T2*exp(x/(V*W))*F'(zL)/(s3*W), boosted
+};
+constexpr int factor_count = 7;
+static_assert(factor_count <= ObjectiveScratch::terms_per_peak);
+
+void fill(double* a, int first, int last, double v) {
+  if (first <= last) std::fill(a + (first - 1), a + last, v);
+}
+
+// G, C and D over their runs.
+void peak_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
+  const double h = pk.amplitude;
+  fill(f.gauss, r.peak_part.first, r.peak_part.last, 0.0);
+  fill(f.skew, r.peak_part.first, r.peak_part.last, 0.0);
+  fill(f.skew_edge, r.peak_part.first, r.peak_part.last, 0.0);
+  SquareExp gauss(pk.inv_w, pk.gauss_k);
+  for (int i = r.gauss.first; i <= r.gauss.last; ++i) {
+    const double u = (i - pk.position) * pk.inv_w;
+    f.gauss[i - 1] = gauss.at(i, u);
+  }
+  // Left of the erfc edge F(z) = 1 and F'(z) = 0: C is the exponential alone.
+  LinearExp skew(pk.skew_f);
+  for (int i = r.skew.first; i < r.skew_edge; ++i) f.skew[i - 1] = skew.at(i, (i - pk.position) * pk.inv_bw);
+  SquareExp edge(pk.inv_sw, pk.skew_k);
+  for (int i = r.skew_edge; i <= r.skew.last; ++i) {
+    const double x = i - pk.position;
+    const double e = skew.at(i, x * pk.inv_bw);
+    const double z = x * pk.inv_sw + sh.skew_offset;
+    const HalfErfc fz = half_erfc_with(z, edge.at(i, z));
+    f.skew[i - 1] = fz.value * e;
+    f.skew_edge[i - 1] = boosted(h * sh.skew_a * e * fz.derivative * pk.inv_sw);
+  }
+}
+
+// M, F'(y), CL and DL over their runs.
+void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
+  const double h = pk.amplitude;
+  // The step: at full height left of its erfc edge, 0 right of its run.
+  fill(f.step, r.core.first, r.step_edge - 1, 1.0);
+  fill(f.step_edge, r.core.first, r.core.last, 0.0);
+  SquareExp step(pk.inv_s2w, pk.step_k);
+  for (int i = r.step_edge; i <= r.step.last; ++i) {
+    const double y = (i - pk.position) * pk.inv_s2w;
+    const HalfErfc fy = half_erfc_with(y, step.at(i, y));
+    f.step[i - 1] = fy.value;
+    f.step_edge[i - 1] = fy.derivative;
+  }
+  fill(f.step, std::max(r.step.last + 1, r.core.first), r.core.last, 0.0);
+
+  if (!sh.has_tail) return;
+  fill(f.tail, r.active.first, r.active.last, 0.0);
+  fill(f.tail_edge, r.core.first, r.core.last, 0.0);
+  LinearExp tail(pk.tail_f);
+  for (int i = r.tail.first; i < r.tail_edge; ++i) f.tail[i - 1] = tail.at(i, (i - pk.position) * pk.inv_vw);
+  SquareExp edge(pk.inv_s3w, pk.tail_k);
+  for (int i = r.tail_edge; i <= r.tail.last; ++i) {
+    const double x = i - pk.position;
+    const double e = tail.at(i, x * pk.inv_vw);
+    const double zl = x * pk.inv_s3w + sh.tail_offset;
+    const HalfErfc fz = half_erfc_with(zl, edge.at(i, zl));
+    f.tail[i - 1] = fz.value * e;
+    f.tail_edge[i - 1] = boosted(h * sh.tail * e * fz.derivative * pk.inv_s3w);
+  }
+}
+
+// The peak's step and long tail into b(i), each channel clamped at 0 as it is
+// summed; `from` marks the channels whose background a clamp has cut.
+void add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f, int k,
+                    double* b, int* from) {
+  const double h = pk.amplitude;
+  const auto add = [&](int i, double v) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    b[ii] += v;
+    if (b[ii] < 0.0) {
+      b[ii] = 0.0;
+      from[ii] = k + 1;
+    }
+  };
+  for (int i = 1; i <= r.quiet_last; ++i) add(i, h * sh.step);
+  for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) add(i, h * sh.step + h * sh.tail * f.tail[i - 1]);
+  for (int i = r.core.first; i <= r.core.last; ++i) {
+    const double lv = sh.has_tail ? h * sh.tail * f.tail[i - 1] : 0.0;
+    add(i, h * sh.step * f.step[i - 1] + lv);
+  }
+}
+
+// Gradient sums of one peak (amplitude, position, width) and of the shared
+// parameters, in the order of the channel-by-channel model.
+struct GradientSums {
+  double h = 0.0, p = 0.0, w = 0.0;             // this peak's
+};
+struct SharedSums {
+  double a = 0.0, b = 0.0, step = 0.0, tail = 0.0, v = 0.0;
+};
+
+// The derivative terms of the peak itself at channel i, weighted by pw.
+inline void add_peak_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i, double pw,
+                           GradientSums& g, SharedSums& s) {
+  const auto ii = static_cast<std::size_t>(i - 1);
+  const double h = pk.amplitude;
+  const double x = i - pk.position;
+  const double u = x * pk.inv_w;
+  const double gauss = f.gauss[ii];
+  const double dg = -2.0 * u * (h * gauss) * pk.inv_w;
+  const double c_skew = f.skew[ii];
+  const double t_slope = h * sh.skew_a * c_skew * pk.inv_bw;
+  const double d_edge = f.skew_edge[ii];
+  const double d = dg + t_slope + d_edge;
+  g.h += pw * (gauss + sh.skew_a * c_skew);
+  g.p += pw * -d;
+  g.w += pw * (-d * u);
+  s.a += pw * (h * c_skew);
+  const double d_b = sh.tied ? (-d_edge * x - t_slope * x) * sh.inv_b
+                             : (-d_edge * sh.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
+  s.b += pw * d_b;
+}
+
+// The derivative terms of the peak's step and long tail at a channel of the core.
+inline void add_core_background_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
+                                      double bw, GradientSums& g, SharedSums& s) {
+  const auto ii = static_cast<std::size_t>(i - 1);
+  const double h = pk.amplitude;
+  const double x = i - pk.position;
+  const double u = x * pk.inv_w;
+  const double m_step = f.step[ii];
+  const double step_slope = h * sh.step * f.step_edge[ii] * pk.inv_s2w;
+  double c_long = 0.0, l_slope = 0.0, d_long = 0.0;
+  if (sh.has_tail) {
+    c_long = f.tail[ii];
+    l_slope = h * sh.tail * c_long * pk.inv_vw;
+    d_long = f.tail_edge[ii];
+  }
+  const double db = step_slope + l_slope + d_long;
+  g.h += bw * (sh.step * m_step + sh.tail * c_long);
+  g.p += bw * -db;
+  g.w += bw * (-db * u);
+  s.step += bw * (h * m_step);
+  if (sh.has_tail) {
+    s.tail += bw * (h * c_long);
+    s.v += bw * (-(x * l_slope + d_long * sh.tail_offset * pk.tail_scale) * sh.inv_v);
+  }
+}
+
+// The same where only the step at full height and the long tail's exponential are left.
+inline void add_tail_zone_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
+                                double bw, GradientSums& g, SharedSums& s) {
+  const auto ii = static_cast<std::size_t>(i - 1);
+  const double h = pk.amplitude;
+  const double x = i - pk.position;
+  const double el = f.tail[ii];
+  const double l_slope = h * sh.tail * el * pk.inv_vw;
+  g.h += bw * (sh.step + sh.tail * el);
+  g.p += bw * -l_slope;
+  g.w += bw * (-l_slope * x * pk.inv_w);
+  s.step += bw * h;
+  s.tail += bw * (h * el);
+  s.v += bw * (-(x * l_slope) * sh.inv_v);
+}
+
+}  // namespace
+
+void ObjectiveScratch::reserve(int channels) {
+  const auto n = static_cast<std::size_t>(std::max(channels, 1));
+  terms.reserve(n * static_cast<std::size_t>(max_fit_peaks * terms_per_peak));
+  peak_sum.reserve(n);
+  weight.reserve(n);
+  background_from.reserve(n);
+  peak_dropped.reserve(n);
+}
+
+double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                        std::span<const double> sigma, std::span<double> fit, std::span<double> background,
+                        std::span<double> g, ObjectiveScratch& scratch) {
+  const RegionModel& m = *pm.model;
+  const Shape sh{m.skew_a, pm.inv_b, pm.skew_offset, m.step, m.tail, pm.inv_v, pm.tail_offset,
+                 m.skew_edge_tied, m.has_step, m.has_step && m.has_tail};
+  const int n_channels = static_cast<int>(y.size());
+  const auto nc = static_cast<std::size_t>(n_channels);
+  const int peaks = std::clamp(m.peaks, 0, max_fit_peaks);
+  scratch.terms.resize(nc * static_cast<std::size_t>(peaks * factor_count));
+  scratch.peak_sum.assign(nc, 0.0);
+  scratch.weight.resize(nc);
+  scratch.background_from.resize(nc);
+  scratch.peak_dropped.assign(nc, 0);
+  double* const b = background.data();
+  double* const p_sum = scratch.peak_sum.data();
+  int* const from = scratch.background_from.data();
+
+  // b(i) = b0 + b1*i (+ b2*i^2), never negative; a clamp drops its derivatives.
+  for (int i = 1; i <= n_channels; ++i) {
+    const double xi = i;
+    double v = m.bkg + m.slope * xi;
+    if (m.has_curvature) v += m.curvature * xi * xi;
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (v < 0.0) {
+      b[ii] = 0.0;
+      from[ii] = 0;
+    } else {
+      b[ii] = v;
+      from[ii] = -1;
+    }
+  }
+
+  // Each peak over the channels it reaches, in peak order, so that the
+  // background of every channel is summed (and clamped) in the same order as
+  // channel by channel.
+  std::array<PeakRuns, max_fit_peaks> runs{};
+  std::array<PeakFactors, max_fit_peaks> factors{};
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    double* const t = scratch.terms.data() + static_cast<std::size_t>(k * factor_count) * nc;
+    const PeakFactors f{t, t + nc, t + 2 * nc, t + 3 * nc, t + 4 * nc, t + 5 * nc, t + 6 * nc};
+    factors[kk] = f;
+    const PeakRuns& r = runs[kk] = runs_of(pk, sh, n_channels);
+    peak_factors(pk, sh, r, f);
+    const double h = pk.amplitude;
+    for (int i = r.peak_part.first; i <= r.peak_part.last; ++i)
+      p_sum[i - 1] += h * f.gauss[i - 1] + h * sh.skew_a * f.skew[i - 1];
+    if (!sh.has_step) continue;
+    background_factors(pk, sh, r, f);
+    add_background(pk, sh, r, f, k, b, from);
+  }
+
+  // Values, residuals and the weights -r/sigma of the gradient.
+  double sum = 0.0;
+  double* const w = scratch.weight.data();
+  for (std::size_t ii = 0; ii < nc; ++ii) {
+    if (std::fabs(p_sum[ii]) < peak_sum_floor) {
+      // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
+      if (p_sum[ii] != 0.0) scratch.peak_dropped[ii] = 1;
+      p_sum[ii] = 0.0;
+    }
+    const double f = b[ii] + p_sum[ii];
+    fit[ii] = f;
+    const double inv_sigma = 1.0 / sigma[ii];
+    const double r = (y[ii] - f) * inv_sigma;
+    sum += r * r;
+    w[ii] = -r * inv_sigma;
+  }
+
+  const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
+  std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+  const auto put = [&](const DerivativeMap::Entry& e, double value) {
+    if (e.index >= 0 && static_cast<std::size_t>(e.index) < n) g[static_cast<std::size_t>(e.index)] += value * e.scale;
+  };
+
+  // The polynomial, where it was not clamped.
+  double g_bkg = 0.0, g_slope = 0.0, g_curv = 0.0;
+  for (int i = 1; i <= n_channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (from[ii] != -1) continue;
+    const double xi = i;
+    g_bkg += w[ii];
+    g_slope += w[ii] * xi;
+    g_curv += w[ii] * xi * xi;
+  }
+  put(map.bkg, g_bkg);
+  put(map.slope, g_slope);
+  if (m.has_curvature) put(map.curvature, g_curv);
+
+  SharedSums shared;
+  for (int k = 0; k < peaks; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const PreparedModel::Peak& pk = pm.peak[kk];
+    const PeakRuns& r = runs[kk];
+    const PeakFactors& f = factors[kk];
+    GradientSums own;
+    // Weights of the peak's own terms (none where the peak sum fell below its
+    // floor) and of its background terms (none where a clamp cut them).
+    const auto peak_weight = [&](int i) { return scratch.peak_dropped[static_cast<std::size_t>(i - 1)] ? 0.0 : w[i - 1]; };
+    const auto background_weight = [&](int i) { return from[i - 1] <= k ? w[i - 1] : 0.0; };
+    if (sh.has_step) {
+      // The constant step left of the peak's reach: H*S.
+      double quiet = 0.0;
+      for (int i = 1; i <= r.quiet_last; ++i)
+        if (from[i - 1] <= k) quiet += w[i - 1];
+      own.h += sh.step * quiet;
+      shared.step += pk.amplitude * quiet;
+      for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i)
+        add_tail_zone_terms(pk, sh, f, i, background_weight(i), own, shared);
+    }
+    for (int i = r.core.first; i <= r.core.last; ++i) {
+      if (r.peak_part.contains(i)) add_peak_terms(pk, sh, f, i, peak_weight(i), own, shared);
+      if (sh.has_step) add_core_background_terms(pk, sh, f, i, background_weight(i), own, shared);
+    }
+    put(map.amplitude[kk], own.h);
+    put(map.position[kk], own.p);
+    put(map.width[kk], own.w);
+  }
+  put(map.skew_a, shared.a);
+  put(map.skew_b, shared.b);
+  if (sh.has_step) {
+    put(map.step, shared.step);
+    if (sh.has_tail) {
+      put(map.tail, shared.tail);
+      put(map.tail_v, shared.v);
+    }
+  }
+  return 0.5 * sum;
+}
+
+}  // namespace fit
