@@ -20,8 +20,16 @@ class RegionObjective final : public Objective {
 void reserve_channels(FitWorkspace& ws, std::size_t n) {
   ws.counts.reserve(n);
   ws.sigma.reserve(n);
+  ws.inverse_sigma.reserve(n);
   ws.background.reserve(n);
   ws.fit.reserve(n);
+}
+
+// 1/sigma for the objective; new counts also void the record of the last evaluation.
+void set_inverse_sigma(FitWorkspace& ws) {
+  ws.evaluated_q.clear();
+  ws.inverse_sigma.resize(ws.sigma.size());
+  for (std::size_t k = 0; k < ws.sigma.size(); ++k) ws.inverse_sigma[k] = 1.0 / ws.sigma[k];
 }
 
 constexpr double sine_restart_variance = 0.25;  // largest variance of a sine-form q at a restart (rad^2)
@@ -49,6 +57,7 @@ void fresh_inverse_hessian(FitWorkspace& ws) {
 FitWorkspace::FitWorkspace() {
   reserve_channels(*this, max_fit_channels + 1);
   state.reserve(max_fit_parameters, max_fit_parameters);
+  evaluated_q.reserve(max_fit_parameters);
   row.reserve(max_fit_parameters);
   row_scratch.reserve(max_fit_parameters);
   objective_scratch.reserve(max_fit_channels + 1);
@@ -76,6 +85,7 @@ bool load_region(FitWorkspace& ws, const model::Spectrum& s, int il, int ir) {
     ws.counts[k] = model::channel_count(s, c);
     ws.sigma[k] = channel_weight(s, c);
   }
+  set_inverse_sigma(ws);
   ws.channels = static_cast<int>(n);
   ws.background.assign(n, 0.0);
   ws.fit.assign(n, 0.0);
@@ -87,6 +97,7 @@ bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<con
   if (std::any_of(sigma.begin(), sigma.end(), [](double v) { return !(v > 0.0); })) return false;
   ws.counts.assign(counts.begin(), counts.end());
   ws.sigma.assign(sigma.begin(), sigma.end());
+  set_inverse_sigma(ws);
   ws.channels = static_cast<int>(counts.size());
   ws.background.assign(counts.size(), 0.0);
   ws.fit.assign(counts.size(), 0.0);
@@ -95,10 +106,18 @@ bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<con
 
 double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<double> g) {
   apply_parameters(ws.layout, q, ws.model, ws.map);
+  ws.evaluated_q.assign(q.begin(), q.end());
   ws.model.channels = ws.channels;
   PreparedModel pm;
   prepare_model(ws.model, pm);
-  return region_objective(pm, ws.map, ws.counts, ws.sigma, ws.fit, ws.background, g, ws.objective_scratch);
+  return region_objective_inverse_sigma(pm, ws.map, ws.counts, ws.inverse_sigma, ws.fit, ws.background, g,
+                                        ws.objective_scratch);
+}
+
+void evaluate_at_state(FitWorkspace& ws) {
+  if (ws.evaluated_q == ws.state.q) return;
+  std::array<double, max_fit_parameters> g{};
+  ws.state.objective = fit_objective(ws, ws.state.q, std::span<double>(g.data(), static_cast<std::size_t>(ws.layout.free_count)));
 }
 
 MinimiseLimits minimise_limits(const FitSettings& settings) {

@@ -30,6 +30,7 @@ struct FitWorkspace {
   int channels = 0;                 // N
   std::vector<double> counts;       // y(i)
   std::vector<double> sigma;        // sigma(i), at least 1
+  std::vector<double> inverse_sigma;  // 1/sigma(i)
   std::vector<double> background;   // b(i) of the last evaluation
   std::vector<double> fit;          // f(i) of the last evaluation
 
@@ -39,6 +40,7 @@ struct FitWorkspace {
   DerivativeMap map;                // d(physical)/dq at the last evaluated q
   MinimiserState state;             // q, g, Hinv, acc, F and the counters
 
+  std::vector<double> evaluated_q;       // q of the last evaluation (model, b(i) and f(i) belong to it)
   std::vector<double> row, row_scratch;  // one channel's df/dq (n) and working space
   ObjectiveScratch objective_scratch;    // working storage of the objective
 
@@ -67,6 +69,11 @@ bool load_region(FitWorkspace& ws, std::span<const double> counts, std::span<con
 // g (n values) through the transformations. Updates the model, the derivative map
 // and b(i), f(i) of the workspace. One sweep over channels and peaks.
 double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<double> g);
+
+// F, b(i) and f(i) at the minimiser's q (state.objective updated). Evaluates
+// only when the last evaluation was made elsewhere: every exit of the
+// minimiser leaves its last evaluation at q, so a fit does not pay for it twice.
+void evaluate_at_state(FitWorkspace& ws);
 
 // The Limit row as the minimiser's limits.
 MinimiseLimits minimise_limits(const FitSettings& settings);

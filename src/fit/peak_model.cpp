@@ -293,6 +293,9 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
     p.inv_s3w = 1.0 / (m.tail_edge_ratio * w);
     p.skew_scale = out.edge_s * w;
     p.tail_scale = m.tail_edge_ratio * w;
+    p.skew_length = m.skew_b * w;
+    p.step_scale = m.step_edge_ratio * w;
+    p.tail_length = m.tail_v * w;
     // Right of the peak the Gaussian stops at 3.73 W and each erfc factor where its
     // argument reaches 4.7; beyond the last of these the peak adds nothing. The
     // small margin keeps rounding at the limit on the side of evaluating.

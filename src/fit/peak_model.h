@@ -101,6 +101,7 @@ struct PreparedModel {
     double inv_s3w;     // 1/(s3*W)
     double skew_scale;  // s*W, for the B derivative with a fixed edge
     double tail_scale;  // s3*W, for the V derivative
+    double skew_length, step_scale, tail_length;  // B*W, s2*W, V*W
     double right_reach; // offset from which every term of the peak is cut to zero
     double left_quiet;  // offset below which only the constant step (H*S) is left
     double tail_only;   // offset below which only the step and the long tail's exponential are left
@@ -159,6 +160,7 @@ struct ObjectiveScratch {
   std::vector<double> terms;      // per peak, per factor, per channel
   std::vector<double> peak_sum;   // P(i)
   std::vector<double> weight;     // -r(i)/sigma(i)
+  std::vector<double> inverse_sigma;  // 1/sigma(i), when only sigma is given
   std::vector<int> background_from;  // -1: every background derivative counts; k: those of peaks >= k
   std::vector<unsigned char> peak_dropped;  // P(i) fell below the floor: no peak derivatives
   void reserve(int channels);
@@ -176,6 +178,12 @@ struct ObjectiveScratch {
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
                         std::span<const double> sigma, std::span<double> fit, std::span<double> background,
                         std::span<double> g, ObjectiveScratch& scratch);
+
+// The same with 1/sigma(i) given instead of sigma(i) (a fit workspace keeps it,
+// so that the evaluations of a minimisation do not divide again and again).
+double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                                      std::span<const double> inverse_sigma, std::span<double> fit,
+                                      std::span<double> background, std::span<double> g, ObjectiveScratch& scratch);
 
 // The same in a sweep: channels must come in increasing order with one fresh
 // sweep per prepared model. Values agree with the call above to rounding.

@@ -295,13 +295,6 @@ std::vector<StartPeak> start_peaks(const FitContext& c, const Region& g) {
   return out;
 }
 
-// F, b(i) and f(i) at the final q (the minimiser's last evaluation may have
-// been a trial point).
-void evaluate_final(FitWorkspace& ws) {
-  std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
-  ws.state.objective = fit_objective(ws, ws.state.q, g);
-}
-
 // Uncertainty of the distance between the positions of peaks k and k + 1 from the
 // covariance of the fit; 0 when either position is held or the variance is not
 // positive.
@@ -395,7 +388,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     }
 
     current.exit = minimise(ws, limits, c.env.progress).exit;
-    evaluate_final(ws);
+    evaluate_at_state(ws);  // the minimiser's last evaluation may have been a trial point
     current.stats = fit_statistics(ws, c.settings);
     current.il = g.il;
     current.ir = g.ir;

@@ -48,29 +48,45 @@ int clamp_channel(double c, int lo, int hi) {
   return static_cast<int>(c);
 }
 
-// The channels i of `within` at which the argument a(i) = (i - p)*scale + shift
-// lies strictly between `low` and `high`, computed as the model computes it.
-// With scale > 0, a(i) never falls as i rises, so these channels form one run;
-// its ends are found by testing the very expression around the point where
-// the real-valued a reaches each limit.
-Run channels_between(Run within, double p, double scale, double shift, double low, double high) {
+// The argument a(i) = (i - p)*scale + shift of a term at channel i, computed as
+// the model computes it; length = 1/scale (channels per unit of a) places the
+// search for the channel where a reaches a limit.
+struct Argument {
+  double p, scale, shift, length;
+  double at(int i) const { return (i - p) * scale + shift; }
+  double channel_of(double a) const { return p + (a - shift) * length; }
+};
+
+// The channels of `within` at which a(i) lies strictly between `low` and
+// `high`. With scale > 0, a(i) never falls as i rises, so these form one run;
+// its ends are found by testing a(i) itself next to the channel where the
+// real-valued a reaches each limit.
+Run channels_between(Run within, const Argument& a, double low, double high) {
   if (within.empty()) return within;
-  const auto arg = [&](int i) { return (i - p) * scale + shift; };
   const int lo = within.first, hi = within.last;
   int first = lo;
   if (low > -std::numeric_limits<double>::infinity()) {
-    first = std::clamp(clamp_channel(std::ceil(p + (low - shift) / scale), lo, hi), lo, hi + 1);
-    while (first > lo && arg(first - 1) > low) --first;
-    while (first <= hi && !(arg(first) > low)) ++first;
+    first = std::clamp(clamp_channel(std::ceil(a.channel_of(low)), lo, hi), lo, hi + 1);
+    if (first > lo && a.at(first - 1) > low) {
+      do --first;
+      while (first > lo && a.at(first - 1) > low);
+    } else {
+      while (first <= hi && !(a.at(first) > low)) ++first;
+    }
   }
-  int last = std::clamp(clamp_channel(std::floor(p + (high - shift) / scale), lo, hi), lo - 1, hi);
-  while (last < hi && arg(last + 1) < high) ++last;
-  while (last >= lo && !(arg(last) < high)) --last;
+  int last = std::clamp(clamp_channel(std::floor(a.channel_of(high)), lo, hi), lo - 1, hi);
+  if (last < hi && a.at(last + 1) < high) {
+    do ++last;
+    while (last < hi && a.at(last + 1) < high);
+  } else {
+    while (last >= lo && !(a.at(last) < high)) --last;
+  }
   return {first, last};
 }
 
-// An erfc-derivative term below 1e-70 is multiplied by 1e10.
-inline double boosted(double d) { return std::fabs(d) < derivative_boost_below ? d * derivative_boost : d; }
+// An erfc-derivative term below 1e-70 is multiplied by 1e10 (written as a
+// choice of factor, d*1 = d exactly, so that the loops need no branch).
+inline double boosted(double d) { return d * (std::fabs(d) < derivative_boost_below ? derivative_boost : 1.0); }
 
 // exp(-a^2) at consecutive channels, a = alpha*x + beta: from one channel to the
 // next the value is multiplied by exp(-(2*a*alpha + alpha^2)), which itself is
@@ -145,26 +161,33 @@ struct PeakRuns {
 };
 
 // First channel of `within` whose argument exceeds -4 (past its end when none).
-int erfc_edge(Run within, double p, double scale, double shift) {
+int erfc_edge(Run within, const Argument& a) {
   if (within.empty()) return within.last + 1;
-  return channels_between(within, p, scale, shift, erfc_one_below, erfc_cutoff).first;
+  return channels_between(within, a, erfc_one_below, erfc_cutoff).first;
 }
 
 PeakRuns runs_of(const PreparedModel::Peak& pk, const Shape& sh, int channels) {
   constexpr double none = -std::numeric_limits<double>::infinity();
   const double p = pk.position;
+  const Argument offset{p, 1.0, 0.0, 1.0};                              // x
+  const Argument u{p, pk.inv_w, 0.0, pk.width};                         // x/W
+  const Argument z{p, pk.inv_sw, sh.skew_offset, pk.skew_scale};        // x/(s*W) + c*s/B
+  const Argument v{p, pk.inv_bw, 0.0, pk.skew_length};                  // x/(B*W)
+  const Argument y{p, pk.inv_s2w, 0.0, pk.step_scale};                  // x/(s2*W)
+  const Argument zl{p, pk.inv_s3w, sh.tail_offset, pk.tail_scale};      // x/(s3*W) + c*s3/V
+  const Argument vl{p, pk.inv_vw, 0.0, pk.tail_length};                 // x/(V*W)
   PeakRuns r;
-  r.reach = channels_between({1, channels}, p, 1.0, 0.0, none, pk.right_reach);
-  const Run quiet = channels_between(r.reach, p, 1.0, 0.0, none, pk.left_quiet);
+  r.reach = channels_between({1, channels}, offset, none, pk.right_reach);
+  const Run quiet = channels_between(r.reach, offset, none, pk.left_quiet);
   r.quiet_last = quiet.empty() ? 0 : quiet.last;
   r.active = {r.quiet_last + 1, r.reach.last};
-  r.tail_zone = channels_between(r.active, p, 1.0, 0.0, none, pk.tail_only);
+  r.tail_zone = channels_between(r.active, offset, none, pk.tail_only);
   r.core = {r.tail_zone.empty() ? r.active.first : r.tail_zone.last + 1, r.active.last};
 
-  r.gauss = channels_between(r.core, p, pk.inv_w, 0.0, -gaussian_cutoff, gaussian_cutoff);
-  r.skew = intersect(channels_between(r.core, p, pk.inv_sw, sh.skew_offset, none, erfc_cutoff),
-                     channels_between(r.core, p, pk.inv_bw, 0.0, -exponential_cutoff, exponential_cutoff));
-  r.skew_edge = erfc_edge(r.skew, p, pk.inv_sw, sh.skew_offset);
+  r.gauss = channels_between(r.core, u, -gaussian_cutoff, gaussian_cutoff);
+  r.skew = intersect(channels_between(r.core, z, none, erfc_cutoff),
+                     channels_between(r.core, v, -exponential_cutoff, exponential_cutoff));
+  r.skew_edge = erfc_edge(r.skew, z);
   r.peak_part = hull(r.gauss, r.skew);
 
   r.step = Run{};
@@ -172,14 +195,14 @@ PeakRuns runs_of(const PreparedModel::Peak& pk, const Shape& sh, int channels) {
   r.tail = Run{};
   r.tail_edge = 1;
   if (sh.has_step) {
-    r.step = channels_between(r.core, p, pk.inv_s2w, 0.0, none, erfc_cutoff);
-    r.step_edge = erfc_edge(r.step, p, pk.inv_s2w, 0.0);
+    r.step = channels_between(r.core, y, none, erfc_cutoff);
+    r.step_edge = erfc_edge(r.step, y);
   }
   if (sh.has_tail) {
-    r.tail = intersect(channels_between(r.active, p, pk.inv_s3w, sh.tail_offset, none, erfc_cutoff),
-                       channels_between(r.active, p, pk.inv_vw, 0.0, -exponential_cutoff, exponential_cutoff));
+    r.tail = intersect(channels_between(r.active, zl, none, erfc_cutoff),
+                       channels_between(r.active, vl, -exponential_cutoff, exponential_cutoff));
     const Run in_core = intersect(r.tail, r.core);
-    r.tail_edge = in_core.empty() ? r.tail.last + 1 : erfc_edge(in_core, p, pk.inv_s3w, sh.tail_offset);
+    r.tail_edge = in_core.empty() ? r.tail.last + 1 : erfc_edge(in_core, zl);
   }
   return r;
 }
@@ -359,6 +382,7 @@ void ObjectiveScratch::reserve(int channels) {
   terms.reserve(n * static_cast<std::size_t>(max_fit_peaks * terms_per_peak));
   peak_sum.reserve(n);
   weight.reserve(n);
+  inverse_sigma.reserve(n);
   background_from.reserve(n);
   peak_dropped.reserve(n);
 }
@@ -366,6 +390,14 @@ void ObjectiveScratch::reserve(int channels) {
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
                         std::span<const double> sigma, std::span<double> fit, std::span<double> background,
                         std::span<double> g, ObjectiveScratch& scratch) {
+  scratch.inverse_sigma.resize(sigma.size());
+  for (std::size_t ii = 0; ii < sigma.size(); ++ii) scratch.inverse_sigma[ii] = 1.0 / sigma[ii];
+  return region_objective_inverse_sigma(pm, map, y, scratch.inverse_sigma, fit, background, g, scratch);
+}
+
+double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
+                                      std::span<const double> inverse_sigma, std::span<double> fit,
+                                      std::span<double> background, std::span<double> g, ObjectiveScratch& scratch) {
   const RegionModel& m = *pm.model;
   const Shape sh{m.skew_a, pm.inv_b, pm.skew_offset, m.step, m.tail, pm.inv_v, pm.tail_offset,
                  m.skew_edge_tied, m.has_step, m.has_step && m.has_tail};
@@ -428,7 +460,7 @@ double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::
     }
     const double f = b[ii] + p_sum[ii];
     fit[ii] = f;
-    const double inv_sigma = 1.0 / sigma[ii];
+    const double inv_sigma = inverse_sigma[ii];
     const double r = (y[ii] - f) * inv_sigma;
     sum += r * r;
     w[ii] = -r * inv_sigma;
