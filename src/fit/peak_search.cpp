@@ -26,6 +26,17 @@ class CountSums {
   }
   // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
   std::int64_t sum(int a, int b) const {
+    if (a >= first_ && a <= b && b <= last_) {  // the search's case, kept short
+      extend_to(b);
+      return prefix_[static_cast<std::size_t>(b - first_) + 1] - prefix_[static_cast<std::size_t>(a - first_)];
+    }
+    return clipped_sum(a, b);
+  }
+  double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
+  int last() const { return last_; }
+
+ private:
+  std::int64_t clipped_sum(int a, int b) const {
     a = std::max(a, 0);
     b = std::min(b, last_);
     if (b < a) return 0;
@@ -35,12 +46,10 @@ class CountSums {
     extend_to(b);
     return below + prefix_[static_cast<std::size_t>(b - first_) + 1] - prefix_[static_cast<std::size_t>(a - first_)];
   }
-  double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
-  int last() const { return last_; }
 
- private:
   // prefix_[c - first_ + 1] = sum of channels first_..c, for every c <= b.
   void extend_to(int b) const {
+    if (static_cast<std::size_t>(b - first_) + 1 < prefix_.size()) return;
     for (int c = first_ + static_cast<int>(prefix_.size()) - 1; c <= b; ++c)
       prefix_.push_back(prefix_.back() + model::channel_count(s_, c));
   }
@@ -171,7 +180,14 @@ TrimmedRegion trim_empty_edges(const model::Spectrum& s, int il, int ir, int hw)
   const CountSums sums(s, il);
   hw = std::max(hw, 1);
   TrimmedRegion out{il, ir};
-  const auto mean = [&](int a) { return sums.sum(a, a + hw - 1) / hw; };  // integer mean
+  // Integer mean of the hw channels from a on, summed directly: the windows
+  // looked at are few and lie at the two ends of a region that may span the
+  // whole spectrum.
+  const auto mean = [&](int a) {
+    std::int64_t sum = 0;
+    for (int c = a; c < a + hw; ++c) sum += static_cast<std::int64_t>(sums.count(c));
+    return sum / hw;
+  };
   if (sums.count(il) <= hw) {
     int w = il;
     while (w + hw - 1 <= ir && mean(w) == 0) ++w;

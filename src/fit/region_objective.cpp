@@ -61,7 +61,7 @@ struct Argument {
 // `high`. With scale > 0, a(i) never falls as i rises, so these form one run;
 // its ends are found by testing a(i) itself next to the channel where the
 // real-valued a reaches each limit.
-Run channels_between(Run within, const Argument& a, double low, double high) {
+[[gnu::always_inline]] inline Run channels_between(Run within, const Argument& a, double low, double high) {
   if (within.empty()) return within;
   const int lo = within.first, hi = within.last;
   int first = lo;
