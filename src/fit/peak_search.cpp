@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace fit {
 
@@ -20,17 +21,22 @@ constexpr double dip_sigmas = 2.0;         // dip below a maximum that makes it 
 // trimming looks at one region and not at the whole spectrum.
 class CountSums {
  public:
-  CountSums(const model::Spectrum& s, int first) : s_(s), last_(s.channels - 1), first_(std::max(first, 0)) {
-    prefix_.reserve(static_cast<std::size_t>(std::max(last_ - first_ + 2, 1)));
-    prefix_.push_back(0);
+  CountSums(const model::Spectrum& s, int first)
+      : s_(s), last_(s.channels - 1), first_(std::max(first, 0)),
+        prefix_(new std::int64_t[static_cast<std::size_t>(std::max(last_ - first_ + 2, 1))]) {
+    prefix_[0] = 0;
   }
   // Sum of channels a..b, clipped to the spectrum; 0 for an empty range.
   std::int64_t sum(int a, int b) const {
-    if (a >= first_ && a <= b && b <= last_) {  // the search's case, kept short
-      extend_to(b);
-      return prefix_[static_cast<std::size_t>(b - first_) + 1] - prefix_[static_cast<std::size_t>(a - first_)];
-    }
+    if (a >= first_ && a <= b && b <= last_) return inner_sum(a, b);  // the search's case, kept short
     return clipped_sum(a, b);
+  }
+  // True when sum(a, b) for a..b inside [from, to] needs no clipping.
+  bool inside(int from, int to) const { return from >= first_ && to <= last_; }
+  // sum(a, b) for a <= b inside such a range.
+  std::int64_t inner_sum(int a, int b) const {
+    if (b > built_) extend_to(b);
+    return prefix_[b - first_ + 1] - prefix_[a - first_];
   }
   double count(int c) const { return c >= 0 && c <= last_ ? model::channel_count(s_, c) : 0.0; }
   int last() const { return last_; }
@@ -43,26 +49,31 @@ class CountSums {
     std::int64_t below = 0;  // channels left of the first one (never asked for by the callers here)
     for (; a < first_ && a <= b; ++a) below += model::channel_count(s_, a);
     if (b < a) return below;
-    extend_to(b);
-    return below + prefix_[static_cast<std::size_t>(b - first_) + 1] - prefix_[static_cast<std::size_t>(a - first_)];
+    return below + inner_sum(a, b);
   }
 
   // prefix_[c - first_ + 1] = sum of channels first_..c, for every c <= b.
   void extend_to(int b) const {
-    if (static_cast<std::size_t>(b - first_) + 1 < prefix_.size()) return;
-    for (int c = first_ + static_cast<int>(prefix_.size()) - 1; c <= b; ++c)
-      prefix_.push_back(prefix_.back() + model::channel_count(s_, c));
+    for (int c = built_ + 1; c <= b; ++c) prefix_[c - first_ + 1] = prefix_[c - first_] + model::channel_count(s_, c);
+    built_ = b;
   }
 
   const model::Spectrum& s_;
   int last_;
   int first_;
-  mutable std::vector<std::int64_t> prefix_;
+  std::unique_ptr<std::int64_t[]> prefix_;  // filled up to built_ only, so not cleared first
+  mutable int built_ = first_ - 1;
 };
 
 double significance(const CountSums& sums, int l, int hw, const SearchFilter& f) {
-  const double t = static_cast<double>(sums.sum(l, l + hw - 1));
-  const double side = static_cast<double>(sums.sum(l - f.side, l - 1) + sums.sum(l + hw, l + hw + f.side - 1));
+  double t = 0.0, side = 0.0;
+  if (hw > 0 && f.side > 0 && sums.inside(l - f.side, l + hw + f.side - 1)) {
+    t = static_cast<double>(sums.inner_sum(l, l + hw - 1));
+    side = static_cast<double>(sums.inner_sum(l - f.side, l - 1) + sums.inner_sum(l + hw, l + hw + f.side - 1));
+  } else {
+    t = static_cast<double>(sums.sum(l, l + hw - 1));
+    side = static_cast<double>(sums.sum(l - f.side, l - 1) + sums.sum(l + hw, l + hw + f.side - 1));
+  }
   const double k = f.weight;
   const double v = std::max(k * k * t + side, 1.0);
   return (k * t - side) / std::sqrt(v);
