@@ -163,6 +163,8 @@ struct ObjectiveScratch {
   std::vector<double> inverse_sigma;  // 1/sigma(i), when only sigma is given
   std::vector<int> background_from;  // -1: every background derivative counts; k: those of peaks >= k
   std::vector<unsigned char> peak_dropped;  // P(i) fell below the floor: no peak derivatives
+  std::vector<double> peak_weight;        // weight of the peaks' own derivative terms
+  std::vector<double> background_weight;  // weight of one peak's background terms (after clamps)
   void reserve(int channels);
 };
 

@@ -385,6 +385,8 @@ void ObjectiveScratch::reserve(int channels) {
   inverse_sigma.reserve(n);
   background_from.reserve(n);
   peak_dropped.reserve(n);
+  peak_weight.reserve(n);
+  background_weight.reserve(n);
 }
 
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
@@ -465,6 +467,17 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     sum += r * r;
     w[ii] = -r * inv_sigma;
   }
+  // The weights of the peaks' own terms: none where the peak sum fell below
+  // its floor. Those of a peak's background terms differ from w only where a
+  // clamp after some peak cut the background (a negative step).
+  scratch.peak_weight.resize(nc);
+  double* const pw = scratch.peak_weight.data();
+  bool peak_clamps = false;
+  for (std::size_t ii = 0; ii < nc; ++ii) {
+    pw[ii] = scratch.peak_dropped[ii] ? 0.0 : w[ii];
+    peak_clamps = peak_clamps || from[ii] > 0;
+  }
+  scratch.background_weight.resize(peak_clamps ? nc : 0);
 
   const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
   std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
@@ -493,23 +506,38 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     const PeakRuns& r = runs[kk];
     const PeakFactors& f = factors[kk];
     GradientSums own;
-    // Weights of the peak's own terms (none where the peak sum fell below its
-    // floor) and of its background terms (none where a clamp cut them).
-    const auto peak_weight = [&](int i) { return scratch.peak_dropped[static_cast<std::size_t>(i - 1)] ? 0.0 : w[i - 1]; };
-    const auto background_weight = [&](int i) { return from[i - 1] <= k ? w[i - 1] : 0.0; };
+    // Weights of this peak's background terms: none where a clamp after one of
+    // the peaks before it cut them.
+    const double* bw = w;
+    if (peak_clamps) {
+      double* const own_bw = scratch.background_weight.data();
+      for (std::size_t ii = 0; ii < nc; ++ii) own_bw[ii] = from[ii] <= k ? w[ii] : 0.0;
+      bw = own_bw;
+    }
     if (sh.has_step) {
       // The constant step left of the peak's reach: H*S.
       double quiet = 0.0;
-      for (int i = 1; i <= r.quiet_last; ++i)
-        if (from[i - 1] <= k) quiet += w[i - 1];
+      for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
       own.h += sh.step * quiet;
       shared.step += pk.amplitude * quiet;
       for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i)
-        add_tail_zone_terms(pk, sh, f, i, background_weight(i), own, shared);
+        add_tail_zone_terms(pk, sh, f, i, bw[i - 1], own, shared);
     }
-    for (int i = r.core.first; i <= r.core.last; ++i) {
-      if (r.peak_part.contains(i)) add_peak_terms(pk, sh, f, i, peak_weight(i), own, shared);
-      if (sh.has_step) add_core_background_terms(pk, sh, f, i, background_weight(i), own, shared);
+    // The core: background terms throughout, the peak's own where it is non-zero.
+    const Run both = r.peak_part;
+    const auto background_only = [&](int from_channel, int to_channel) {
+      if (!sh.has_step) return;
+      for (int i = from_channel; i <= to_channel; ++i) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
+    };
+    if (both.empty()) {
+      background_only(r.core.first, r.core.last);
+    } else {
+      background_only(r.core.first, both.first - 1);
+      for (int i = both.first; i <= both.last; ++i) {
+        add_peak_terms(pk, sh, f, i, pw[i - 1], own, shared);
+        if (sh.has_step) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
+      }
+      background_only(both.last + 1, r.core.last);
     }
     put(map.amplitude[kk], own.h);
     put(map.position[kk], own.p);
