@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "fit/half_erfc.h"
+#include "fit/half_erfc_run.h"
 #include "fit/peak_model.h"
 
 namespace fit {
@@ -225,6 +226,26 @@ void fill(double* a, int first, int last, double v) {
   if (first <= last) std::fill(a + (first - 1), a + last, v);
 }
 
+// The erfc factor of a term over the channels first..last of its edge, for
+// F(a(i)) times an exponential E(i) (the skew and the long tail) or alone (the
+// step, exp_part null). In two passes: first the exponentials, each carried from
+// channel to channel (a chain of multiplications), then F and F' from them in a
+// loop without dependence between channels (half_erfc_run). The operations are
+// those of one pass, so are the values. On return, with E, value = F*E and
+// slope = boosted(height*E*F'*scale); without, F and F'.
+void edge_factors(const Argument& a, int first, int last, SquareExp& edge, LinearExp* exp_part,
+                  const Argument& exp_arg, double height, double* value, double* slope) {
+  for (int i = first; i <= last; ++i) {
+    if (exp_part != nullptr) value[i - 1] = exp_part->at(i, exp_arg.at(i));
+    slope[i - 1] = edge.at(i, a.at(i));
+  }
+  const HalfErfcRun run{a.p, a.scale, a.shift, first, last};
+  if (exp_part == nullptr)
+    half_erfc_run(run, value, slope);
+  else
+    half_erfc_run_times(run, height, value, slope);
+}
+
 // G, C and D over their runs.
 void peak_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
   const double h = pk.amplitude;
@@ -237,48 +258,34 @@ void peak_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns
     f.gauss[i - 1] = gauss.at(i, u);
   }
   // Left of the erfc edge F(z) = 1 and F'(z) = 0: C is the exponential alone.
+  const Argument v{pk.position, pk.inv_bw, 0.0, pk.skew_length};
+  const Argument z{pk.position, pk.inv_sw, sh.skew_offset, pk.skew_scale};
   LinearExp skew(pk.skew_f);
-  for (int i = r.skew.first; i < r.skew_edge; ++i) f.skew[i - 1] = skew.at(i, (i - pk.position) * pk.inv_bw);
+  for (int i = r.skew.first; i < r.skew_edge; ++i) f.skew[i - 1] = skew.at(i, v.at(i));
   SquareExp edge(pk.inv_sw, pk.skew_k);
-  for (int i = r.skew_edge; i <= r.skew.last; ++i) {
-    const double x = i - pk.position;
-    const double e = skew.at(i, x * pk.inv_bw);
-    const double z = x * pk.inv_sw + sh.skew_offset;
-    const HalfErfc fz = half_erfc_with(z, edge.at(i, z));
-    f.skew[i - 1] = fz.value * e;
-    f.skew_edge[i - 1] = boosted(h * sh.skew_a * e * fz.derivative * pk.inv_sw);
-  }
+  edge_factors(z, r.skew_edge, r.skew.last, edge, &skew, v, h * sh.skew_a, f.skew, f.skew_edge);
 }
 
 // M, F'(y), CL and DL over their runs.
 void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
   const double h = pk.amplitude;
   // The step: at full height left of its erfc edge, 0 right of its run.
+  const Argument y{pk.position, pk.inv_s2w, 0.0, pk.step_scale};
   fill(f.step, r.core.first, r.step_edge - 1, 1.0);
   fill(f.step_edge, r.core.first, r.core.last, 0.0);
   SquareExp step(pk.inv_s2w, pk.step_k);
-  for (int i = r.step_edge; i <= r.step.last; ++i) {
-    const double y = (i - pk.position) * pk.inv_s2w;
-    const HalfErfc fy = half_erfc_with(y, step.at(i, y));
-    f.step[i - 1] = fy.value;
-    f.step_edge[i - 1] = fy.derivative;
-  }
+  edge_factors(y, r.step_edge, r.step.last, step, nullptr, y, 0.0, f.step, f.step_edge);
   fill(f.step, std::max(r.step.last + 1, r.core.first), r.core.last, 0.0);
 
   if (!sh.has_tail) return;
+  const Argument vl{pk.position, pk.inv_vw, 0.0, pk.tail_length};
+  const Argument zl{pk.position, pk.inv_s3w, sh.tail_offset, pk.tail_scale};
   fill(f.tail, r.active.first, r.active.last, 0.0);
   fill(f.tail_edge, r.core.first, r.core.last, 0.0);
   LinearExp tail(pk.tail_f);
-  for (int i = r.tail.first; i < r.tail_edge; ++i) f.tail[i - 1] = tail.at(i, (i - pk.position) * pk.inv_vw);
+  for (int i = r.tail.first; i < r.tail_edge; ++i) f.tail[i - 1] = tail.at(i, vl.at(i));
   SquareExp edge(pk.inv_s3w, pk.tail_k);
-  for (int i = r.tail_edge; i <= r.tail.last; ++i) {
-    const double x = i - pk.position;
-    const double e = tail.at(i, x * pk.inv_vw);
-    const double zl = x * pk.inv_s3w + sh.tail_offset;
-    const HalfErfc fz = half_erfc_with(zl, edge.at(i, zl));
-    f.tail[i - 1] = fz.value * e;
-    f.tail_edge[i - 1] = boosted(h * sh.tail * e * fz.derivative * pk.inv_s3w);
-  }
+  edge_factors(zl, r.tail_edge, r.tail.last, edge, &tail, vl, h * sh.tail, f.tail, f.tail_edge);
 }
 
 // The peak's step and long tail into b(i), each channel clamped at 0 as it is
