@@ -24,7 +24,10 @@ struct Region {
   fit::FitStart start;
 };
 
-Region make_region(int peaks, bool noise) {
+// Background terms under the peaks of a benchmark region.
+enum class Terms { peaks_only = 0, step = 1, step_and_tail = 2 };
+
+Region make_region(int peaks, bool noise, Terms terms = Terms::step_and_tail) {
   Region r;
   fit::RegionModel& m = r.truth;
   m.channels = region_channels;
@@ -40,9 +43,9 @@ Region make_region(int peaks, bool noise) {
   m.skew_b = 0.55;
   m.bkg = 120.0;
   m.slope = -0.3;
-  m.has_step = true;
+  m.has_step = terms != Terms::peaks_only;
   m.step = 0.004;
-  m.has_tail = true;
+  m.has_tail = terms == Terms::step_and_tail;
   m.tail = 0.01;
   m.tail_v = 5.0;
   std::mt19937_64 rng(12345);
@@ -57,10 +60,10 @@ Region make_region(int peaks, bool noise) {
     const int c = static_cast<int>(s.position[kk]);
     s.amplitude[kk] = std::max(r.counts[static_cast<std::size_t>(c - 1)] - (s.bkg + s.slope * c), 10.0);
   }
-  s.step = true;
+  s.step = m.has_step;
   s.step_height = 0.005;
   s.step_variance = 1e-6;
-  s.tail = true;
+  s.tail = m.has_tail;
   s.tail_height = 0.02;
   s.tail_v = 4.0;
   return r;
@@ -68,7 +71,8 @@ Region make_region(int peaks, bool noise) {
 
 void BM_ModelAndGradient(benchmark::State& state) {
   const int peaks = static_cast<int>(state.range(0));
-  const Region r = make_region(peaks, false);
+  const auto terms = state.range(1) >= 0 ? static_cast<Terms>(state.range(1)) : Terms::step_and_tail;
+  const Region r = make_region(peaks, false, terms);
   fit::FitWorkspace ws;
   const std::vector<double> sigma = fit_test::weights_of(r.counts);
   fit::load_region(ws, r.counts, sigma);
@@ -88,7 +92,14 @@ void BM_ModelAndGradient(benchmark::State& state) {
   state.counters["per_channel_peak"] = benchmark::Counter(
       static_cast<double>(region_channels) * peaks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ModelAndGradient)->Arg(1)->Arg(3)->Arg(10);
+// Arguments: peaks, and the background terms (0 none, 1 step, 2 step and long tail).
+BENCHMARK(BM_ModelAndGradient)
+    ->ArgNames({"peaks", "terms"})
+    ->Args({1, 2})
+    ->Args({3, 2})
+    ->Args({10, 2})
+    ->Args({3, 0})
+    ->Args({3, 1});
 
 void BM_MinimiseThreePeaks(benchmark::State& state) {
   const Region r = make_region(3, true);
