@@ -9,6 +9,7 @@ namespace {
 
 constexpr double ridge_start = 1e-10;  // relative ridge tried when J^T W J is not positive definite
 constexpr int ridge_tries = 6;          // ridges 1e-10, 1e-8, ... 1e0
+constexpr double pinned_tolerance = 1e-4;  // 1 + sin q of a long tail at the end 0 of its range
 
 // In-place Cholesky factor L (lower, packed) of the packed matrix a; false when a
 // pivot is not positive.
@@ -46,6 +47,15 @@ void inverse_from_cholesky(std::span<const double> l, int n, std::span<double> o
       for (int k = i; k < n; ++k) v += m[packed_index(k, i)] * m[packed_index(k, j)];
       out[packed_index(i, j)] = v;
     }
+}
+
+// True for a long tail at the end 0 of its range, where there is no tail:
+// 1 + sin q below pinned_tolerance, i.e. within about 1e-4 of the half range
+// (the minimiser, whose gradient vanishes there with cos q, stops short of the
+// end by a q step of that order).
+bool tail_at_zero(const ParameterSlot& slot, double q) {
+  return slot.kind == ParameterKind::tail && slot.transform.form == Transform::Form::sine &&
+         1.0 + std::sin(q) < pinned_tolerance;
 }
 
 }  // namespace
@@ -112,7 +122,13 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
 
   // Scaled to a unit diagonal; parameters with a zero column are left out. A
   // parameter on a bound of its window keeps the uncertainty its physical
-  // column gives (the transformation's slope, 0 there, plays no part).
+  // column gives (the transformation's slope, 0 there, plays no part). A long
+  // tail that ran to 0, the physical end of its range, is held there by the
+  // range, not by the counts: the estimate of every other parameter is then the
+  // one without a tail, and so is its covariance (the active bound's rule of
+  // constrained least squares). Left in the joint inverse, it would lend the
+  // area the spread of a negative tail the fit cannot take. It keeps its own
+  // column's variance.
   std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(packed), 0.0);
   std::array<double, max_fit_parameters> scale{};
   std::array<int, max_fit_parameters> used{};
@@ -123,6 +139,10 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
     const bool none = !(d > 0.0) || !std::isfinite(d);
     if (kk < undetermined.size()) undetermined[kk] = none;
     if (none) continue;
+    if (tail_at_zero(ws.layout.slot[kk], ws.state.q[kk])) {
+      out[packed_index(k, k)] = 1.0 / d;
+      continue;
+    }
     scale[kk] = 1.0 / std::sqrt(d);
     used[static_cast<std::size_t>(m++)] = k;
   }

@@ -14,6 +14,7 @@ namespace {
 constexpr double tail_reach_edges = 4.85;  // long tail measured this many edge widths left of a peak
 constexpr double tail_v_floor = 1.5;       // start of v at least 1.5*Vmin
 constexpr int overlap_passes = 8;          // passes of the amplitude overlap correction
+constexpr double unmeasured_tail_fraction = 0.05;  // long-tail start where none is measured, part of MaxTail
 
 double count_at(std::span<const double> y, int i) {  // region channel i, 1-based; 0 outside
   return i >= 1 && i <= static_cast<int>(y.size()) ? y[static_cast<std::size_t>(i - 1)] : 0.0;
@@ -177,9 +178,23 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
       const double sigma = std::sqrt(std::max(1.0, region.hw * lv.left)) / region.hw;
       const double difference = lv.left - lv.right;
       const bool significant = std::fabs(difference) >= settings.sigma_step * sigma;
-      if (significant || redecide) {
+      // In the automatic mode a peak of at least Hmin always has its step and
+      // long tail: both are there under every germanium peak, and a test on a
+      // few channel means beside the peak misses a tail of a few per cent,
+      // whose counts next to the peak then go into the skew tail and make the
+      // area too large by up to two standard deviations. The tests give the
+      // start values and the step's sign; the fit determines the rest, and an
+      // undetermined tail shows in the uncertainties instead of a biased area.
+      const bool always = mode == 0;
+      if (significant || redecide || always) {
         shape.step = true;
         shape.step_height = difference / h_max;
+        if (!significant && !redecide) {
+          // Below one sigma the levels do not tell the sign; the step under a
+          // germanium peak is higher on the low-energy side.
+          const double size = std::max(std::fabs(difference), std::max(sigma, 1.0));
+          shape.step_height = (difference <= -sigma ? -size : size) / h_max;
+        }
         if (mode == -2) shape.step_height = (difference < 0.0 ? -1.0 : 1.0) * settings.step_nought;
         shape.step_variance = (lv.left + lv.right) / (h_max * h_max);
       }
@@ -193,11 +208,11 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
           const int pk = nearest_channel(start.position[static_cast<std::size_t>(k)], n);
           if (pk + reach > x2) x2 = pk - reach;
         }
+        const double v_floor = tail_v_floor * settings.v_min;
         if (x2 >= 2) {
           const double at_x2 = (count_at(ws.counts, x2 - 1) + count_at(ws.counts, x2) + count_at(ws.counts, x2 + 1)) / 3.0;
           const double excess = at_x2 - lv.left;
           if (excess >= settings.sigma_tail * sigma) {
-            const double v_floor = tail_v_floor * settings.v_min;
             double v = v_floor;
             if (lv.left > 0.0 && at_x2 > lv.left && x2 > lv.left_channel)
               v = std::max((x2 - lv.left_channel) / (std::log(at_x2 / lv.left) * region.w0), v_floor);
@@ -212,6 +227,11 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
               shape.tail_v = v;
             }
           }
+        }
+        if (!shape.tail && always) {
+          shape.tail = true;
+          shape.tail_height = unmeasured_tail_fraction * settings.max_tail;
+          shape.tail_v = v_floor;
         }
       }
     }

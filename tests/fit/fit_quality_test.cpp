@@ -91,6 +91,40 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
   }
 }
 
+TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) {
+  // 1e4 counts on 100 per channel with a step and a long tail of 2 % of the
+  // amplitude: the channel means beside the peak show the tail in one fit in
+  // twelve, and a fit without it put the tail's counts into the skew tail (area
+  // pull mean +1.9). 60 spectra; the standard error of the mean is 0.13.
+  fit_gen::SpectrumTruth truth;
+  truth.channels = 1400;
+  truth.background = 100.0;
+  fit_gen::TruePeak p = singlet(1000.3, 1e4);
+  p.step = 0.004;
+  p.tail = 0.02;
+  p.tail_v = 4.0;
+  truth.peaks = {p};
+  std::mt19937_64 rng(8128);
+  Moments area;
+  int with_tail = 0;
+  for (int t = 0; t < 60; ++t) {
+    model::Spectrum s;
+    fit_gen::poisson_spectrum(truth, rng, s);
+    fit::RegionOptions o;
+    o.tries = 1;
+    const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->area_sigma, 0.0);
+    area.add((f->area - p.area) / f->area_sigma);
+    with_tail += f->tail ? 1 : 0;
+  }
+  EXPECT_EQ(with_tail, 60);
+  EXPECT_NEAR(area.mean(), 0.0, 0.35);
+  EXPECT_GT(area.sd(), 0.6);
+  EXPECT_LT(area.sd(), 1.3);
+}
+
 TEST(GeneratedSpectra, DoubletsOneFwhmApartAreResolved) {
   // 3e4 counts in all, 1 FWHM apart, ratios 1:1 and 1:5; Try 3 on the region.
   const model::WidthCalibration width;
