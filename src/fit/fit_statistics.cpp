@@ -197,7 +197,8 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
   // there either, and its sign is fixed): it is at 0 when its distance from 0
   // is a small part of its own uncertainty, i.e. the counts would take it to the
   // other sign, which the fit cannot. The fit holds it there, and the others'
-  // covariance is the one without a step. (v at Vmin is not treated so: a
+  // covariance is the one without a step; the step itself keeps its variance
+  // of the joint inverse. (v at Vmin is not treated so: a
   // long tail is still there, and its decay length at the bound is a biased
   // value rather than an absent term.)
   bool more = false;
@@ -212,7 +213,16 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
       more = true;
     }
   }
-  if (more && !invert_with_held(a, n, held, out, undetermined)) return false;
+  if (more) {
+    std::array<double, max_fit_parameters> joint{};
+    for (int k = 0; k < n; ++k) joint[static_cast<std::size_t>(k)] = out[packed_index(k, k)];
+    if (!invert_with_held(a, n, held, out, undetermined)) return false;
+    // The held step's own uncertainty stays that of the joint inverse: how
+    // large a step the counts allow, not its spread with everything else fixed.
+    for (int k = 0; k < n; ++k)
+      if (is_step(ws.layout.slot[static_cast<std::size_t>(k)]) && held[static_cast<std::size_t>(k)])
+        out[packed_index(k, k)] = joint[static_cast<std::size_t>(k)];
+  }
   return true;
 }
 

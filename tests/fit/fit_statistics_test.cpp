@@ -197,8 +197,9 @@ TEST(FitStatistics, ParameterOnABoundKeepsTheUncertaintyItsColumnGives) {
 TEST(FitStatistics, AStepThatRanToZeroIsHeldForTheOthersCovariance) {
   // S = sign*q^2 at q = 0 is the end of the step's range (its sign is fixed):
   // the fit holds it there, so the covariance of every other parameter is the
-  // one of the same attempt without a step; the step keeps the variance of its
-  // own column. A step of clear size stays in the joint inverse.
+  // one of the same attempt without a step; the step keeps its variance of the
+  // joint inverse (how large a step the counts allow). A step of clear size
+  // stays in the joint inverse.
   const fit::RegionModel truth = fit_test::make_model(50, {20.0, 31.0}, {800.0, 300.0}, 2.0, 20.0, 0.1);
   const std::vector<double> y = fit_test::model_counts(truth);
   const fit::FitSettings settings;
@@ -235,6 +236,13 @@ TEST(FitStatistics, AStepThatRanToZeroIsHeldForTheOthersCovariance) {
   }
   const int is = lz.step_index;
   EXPECT_GT(sz.step_sigma, 0.0);
+  // ... the one of a step just off 0 (a tenth of its uncertainty), which stays
+  // in the joint inverse.
+  fit::FitWorkspace near_zero;
+  attempt(true, std::sqrt(0.1 * sz.step_sigma / std::sqrt(sz.chi2r)), near_zero);
+  const fit::FitStatistics sn = fit::fit_statistics(near_zero, settings);
+  EXPECT_NE(sn.covariance[fit::packed_index(near_zero.layout.step_index, near_zero.layout.amplitude_index[0])], 0.0);
+  EXPECT_NEAR(sz.step_sigma / std::sqrt(sz.chi2r), sn.step_sigma / std::sqrt(sn.chi2r), 0.02 * sn.step_sigma);
   EXPECT_EQ(sz.covariance[fit::packed_index(is, lz.amplitude_index[0])], 0.0);
   // Left in, the step's freedom lends the amplitude a larger variance.
   const int ia = clear.layout.amplitude_index[0];
