@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "fit/half_erfc.h"
 #include "fit/peak_model.h"
@@ -155,11 +156,6 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
   const bool first = !shape.decided;
   shape.decided = true;
 
-  // Curvature: decided once, when the two ends differ by more than the curvature sigma.
-  if (first)
-    shape.curvature = settings.no_curvature != 1 &&
-                      std::fabs(levels.left - levels.right) >= settings.sigma_curvature * std::sqrt(levels.left);
-
   // Step, with the long tail that only comes with it.
   const int mode = settings.step_mode;
   const bool redecide = mode == -1 || mode == -2;
@@ -235,6 +231,28 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
         }
       }
     }
+  }
+  // Curvature: decided once, when the two ends differ by more than the
+  // curvature sigma. A step under the peaks raises the left end on its own;
+  // that share of the difference is the step's, not curvature's, so with a step
+  // the ends are those of the counts less the start's step under every peak.
+  if (first) {
+    BackgroundLevels ends = levels;
+    if (shape.step) {
+      std::vector<double> net(ws.counts.begin(), ws.counts.end());
+      const double edge = settings.step_edge_ratio * region.w0;
+      for (int i = 1; i <= n; ++i) {
+        double step = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double y = (i - start.position[k]) / edge;
+          if (y < erfc_cutoff) step += start.amplitude[k] * shape.step_height * half_erfc(y).value;
+        }
+        net[static_cast<std::size_t>(i - 1)] -= step;
+      }
+      ends = background_levels(net, region.hw, start.position[0], start.position[count - 1]);
+    }
+    shape.curvature = settings.no_curvature != 1 &&
+                      std::fabs(ends.left - ends.right) >= settings.sigma_curvature * std::sqrt(ends.left);
   }
   start.curvature = shape.curvature;
   start.step = shape.step;
