@@ -130,7 +130,7 @@ double fit_objective(FitWorkspace& ws, std::span<const double> q, std::span<doub
 }
 
 MinimiseLimits minimise_limits(const FitSettings& settings) {
-  return {settings.f_min, settings.epsilon, settings.max_iterations};
+  return {settings.f_min, settings.epsilon, settings.max_iterations, settings.sigma_convergence};
 }
 
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
@@ -163,7 +163,9 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
   // the long tail (the continuum under the peaks is never negative). It is
   // fitted once more from that point with the polynomial flat at the mean level
   // the counts give for it, and the better of the two results is kept.
-  if (negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
+  const int ndf = ws.channels - ws.state.n;
+  const bool poor = ndf >= 1 && 2.0 * ws.state.objective / ndf > 1.0 + limits.chi2_sigma * std::sqrt(2.0 / ndf);
+  if (poor && negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
     const MinimiserState kept = ws.state;
     const MinimiseSummary kept_summary = summary;
     const int kept_restarts = ws.restarts;

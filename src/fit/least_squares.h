@@ -77,9 +77,10 @@ MinimiseLimits minimise_limits(const FitSettings& settings);
 // inverse Hessian has lost the scale of some parameters) or by the iteration
 // limit is not a minimum: the minimiser is then started again from the point it
 // left, with a fresh diagonal inverse Hessian (the start variances expressed in
-// q at that point), at most twice. A result whose background polynomial is below
-// zero at some channel (clamped there, without gradient) is fitted once more from
-// a flat polynomial at the continuum level of the counts; the lower F is kept.
+// q at that point), at most twice. A result above the chi-square limit whose
+// background polynomial is below zero at some channel (clamped there, without
+// gradient) is fitted once more from a flat polynomial at the continuum level of
+// the counts; the lower F is kept.
 // The summary has the exit and stop of the run kept and the iterations and
 // evaluations of all of them.
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
