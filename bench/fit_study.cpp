@@ -19,6 +19,7 @@
 
 #include "fit/fit_settings.h"
 #include "fit/region_driver.h"
+#include "fit/setting_file.h"
 #include "support/spectrum_generator.h"
 
 namespace {
@@ -45,11 +46,18 @@ struct Moments {
   }
 };
 
-// The default settings; FIT_STUDY_SEARCH_SIGMA and FIT_STUDY_RESIDUAL_SIGMA
+// The default settings, or those of the file FIT_STUDY_SETTINGS names;
+// FIT_STUDY_SEARCH_SIGMA and FIT_STUDY_RESIDUAL_SIGMA
 // override the peak-search and residual-search sigmas, FIT_STUDY_TRY the Try of
 // the recall study, to compare settings.
 fit::FitSettings study_settings() {
   fit::FitSettings s;
+  if (const char* path = std::getenv("FIT_STUDY_SETTINGS")) {
+    // The fit settings of a configuration or setting file (e.g. the shipped qelt.ini).
+    model::WidthCalibration width;
+    model::EnergyCalibration energy;
+    if (!fit::load_setting_file(path, s, width, energy)) std::fprintf(stderr, "cannot read %s\n", path);
+  }
   if (const char* v = std::getenv("FIT_STUDY_SEARCH_SIGMA")) s.sigma_peak_search = static_cast<float>(std::atof(v));
   if (const char* v = std::getenv("FIT_STUDY_RESIDUAL_SIGMA")) s.sigma_residual_search = static_cast<float>(std::atof(v));
   if (const char* v = std::getenv("FIT_STUDY_HMIN")) s.h_min = static_cast<float>(std::atof(v));

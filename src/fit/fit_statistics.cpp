@@ -9,6 +9,8 @@ namespace {
 
 constexpr double ridge_start = 1e-10;  // relative ridge tried when J^T W J is not positive definite
 constexpr int ridge_tries = 6;          // ridges 1e-10, 1e-8, ... 1e0
+constexpr double at_end_fraction = 0.01;   // a step below this part of its uncertainty is at 0
+constexpr double pinned_tolerance = 1e-4;  // 1 + sin q of a long tail at the end 0 of its range
 
 // In-place Cholesky factor L (lower, packed) of the packed matrix a; false when a
 // pivot is not positive.
@@ -48,12 +50,79 @@ void inverse_from_cholesky(std::span<const double> l, int n, std::span<double> o
     }
 }
 
+// True for a long tail at the end 0 of its range, where there is no tail:
+// 1 + sin q below pinned_tolerance, i.e. within about 1e-4 of the half range
+// (the minimiser, whose gradient vanishes there with cos q, stops short of the
+// end by a q step of that order).
+bool tail_at_zero(const ParameterSlot& slot, double q) {
+  return slot.kind == ParameterKind::tail && slot.transform.form == Transform::Form::sine &&
+         1.0 + std::sin(q) < pinned_tolerance;
+}
+
+// (A)^-1 of the packed n x n matrix a into out, with the parameters marked
+// `held` left out of the joint inverse: each of them keeps only the variance of
+// its own column (1/A(k,k)) and no covariance. Columns that are zero (or not
+// finite) are marked undetermined and get zero rows. Scaled to a unit diagonal;
+// false when the matrix is singular even after the ridges.
+bool invert_with_held(std::span<const double> a, int n, std::span<const bool> held, std::span<double> out,
+                      std::span<bool> undetermined) {
+  const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
+  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(packed), 0.0);
+  std::array<double, max_fit_parameters> scale{};
+  std::array<int, max_fit_parameters> used{};
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const double d = a[packed_index(k, k)];
+    const bool none = !(d > 0.0) || !std::isfinite(d);
+    if (kk < undetermined.size()) undetermined[kk] = none;
+    if (none) continue;
+    if (held[kk]) {
+      out[packed_index(k, k)] = 1.0 / d;
+      continue;
+    }
+    scale[kk] = 1.0 / std::sqrt(d);
+    used[static_cast<std::size_t>(m++)] = k;
+  }
+  if (m == 0) return true;
+  std::array<double, max_packed_parameters> s{}, factor{}, inverse{};
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
+      s[packed_index(i, j)] = a[packed_index(ki, kj)] * scale[static_cast<std::size_t>(ki)] *
+                              scale[static_cast<std::size_t>(kj)];
+    }
+  // Nearly degenerate components (two peaks on top of each other) make the matrix
+  // singular in rounding; a small ridge keeps their variances large and finite.
+  bool done = false;
+  double ridge = 0.0;
+  for (int attempt = 0; attempt <= ridge_tries && !done; ++attempt) {
+    factor = s;
+    for (int i = 0; i < m; ++i) factor[packed_index(i, i)] += ridge;
+    done = cholesky(factor, m);
+    ridge = ridge == 0.0 ? ridge_start : ridge * 100.0;
+  }
+  if (!done) return false;
+  inverse_from_cholesky(factor, m, inverse);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
+      out[packed_index(ki, kj)] =
+          inverse[packed_index(i, j)] * scale[static_cast<std::size_t>(ki)] * scale[static_cast<std::size_t>(kj)];
+    }
+  return true;
+}
+
+// The step height, S = sign*q^2, whose end 0 is where there is no step.
+bool is_step(const ParameterSlot& slot) {
+  return slot.kind == ParameterKind::step && slot.transform.form == Transform::Form::square;
+}
+
 }  // namespace
 
 bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::span<bool> undetermined) {
   const int n = ws.layout.free_count;
   if (n < 1 || n > max_fit_parameters) return false;
-  const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
 
   // The model at the final q, and its derivative map with every factor 1: rows
   // df/d(physical).
@@ -112,46 +181,48 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
 
   // Scaled to a unit diagonal; parameters with a zero column are left out. A
   // parameter on a bound of its window keeps the uncertainty its physical
-  // column gives (the transformation's slope, 0 there, plays no part).
-  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(packed), 0.0);
-  std::array<double, max_fit_parameters> scale{};
-  std::array<int, max_fit_parameters> used{};
-  int m = 0;
+  // column gives (the transformation's slope, 0 there, plays no part). A long
+  // tail that ran to 0, the physical end of its range, is held there by the
+  // range, not by the counts: the estimate of every other parameter is then the
+  // one without a tail, and so is its covariance (the active bound's rule of
+  // constrained least squares). Left in the joint inverse, it would lend the
+  // area the spread of a negative tail the fit cannot take. It keeps its own
+  // column's variance.
+  std::array<bool, max_fit_parameters> held{};
+  for (int k = 0; k < n; ++k)
+    held[static_cast<std::size_t>(k)] = tail_at_zero(ws.layout.slot[static_cast<std::size_t>(k)], ws.state.q[static_cast<std::size_t>(k)]);
+  if (!invert_with_held(a, n, held, out, undetermined)) return false;
+
+  // The same rule for a step that ran to 0 (S = sign*q^2 has no gradient
+  // there either, and its sign is fixed): it is at 0 when its distance from 0
+  // is a small part of its own uncertainty, i.e. the counts would take it to the
+  // other sign, which the fit cannot. The fit holds it there, and the others'
+  // covariance is the one without a step; the step itself keeps its variance
+  // of the joint inverse. (v at Vmin is not treated so: a
+  // long tail is still there, and its decay length at the bound is a biased
+  // value rather than an absent term.)
+  bool more = false;
   for (int k = 0; k < n; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    const double d = a[packed_index(k, k)];
-    const bool none = !(d > 0.0) || !std::isfinite(d);
-    if (kk < undetermined.size()) undetermined[kk] = none;
-    if (none) continue;
-    scale[kk] = 1.0 / std::sqrt(d);
-    used[static_cast<std::size_t>(m++)] = k;
-  }
-  if (m == 0) return true;
-  std::array<double, max_packed_parameters> s{}, factor{}, inverse{};
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j <= i; ++j) {
-      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
-      s[packed_index(i, j)] = a[packed_index(ki, kj)] * scale[static_cast<std::size_t>(ki)] *
-                              scale[static_cast<std::size_t>(kj)];
+    const ParameterSlot& slot = ws.layout.slot[kk];
+    if (held[kk] || undetermined[kk] || !is_step(slot)) continue;
+    const double v = out[packed_index(k, k)];
+    const double size = std::fabs(physical_value(slot.transform, ws.state.q[kk]));
+    if (v > 0.0 && size < at_end_fraction * std::sqrt(v)) {
+      held[kk] = true;
+      more = true;
     }
-  // Nearly degenerate components (two peaks on top of each other) make the matrix
-  // singular in rounding; a small ridge keeps their variances large and finite.
-  bool done = false;
-  double ridge = 0.0;
-  for (int attempt = 0; attempt <= ridge_tries && !done; ++attempt) {
-    factor = s;
-    for (int i = 0; i < m; ++i) factor[packed_index(i, i)] += ridge;
-    done = cholesky(factor, m);
-    ridge = ridge == 0.0 ? ridge_start : ridge * 100.0;
   }
-  if (!done) return false;
-  inverse_from_cholesky(factor, m, inverse);
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j <= i; ++j) {
-      const int ki = used[static_cast<std::size_t>(i)], kj = used[static_cast<std::size_t>(j)];
-      out[packed_index(ki, kj)] =
-          inverse[packed_index(i, j)] * scale[static_cast<std::size_t>(ki)] * scale[static_cast<std::size_t>(kj)];
-    }
+  if (more) {
+    std::array<double, max_fit_parameters> joint{};
+    for (int k = 0; k < n; ++k) joint[static_cast<std::size_t>(k)] = out[packed_index(k, k)];
+    if (!invert_with_held(a, n, held, out, undetermined)) return false;
+    // The held step's own uncertainty stays that of the joint inverse: how
+    // large a step the counts allow, not its spread with everything else fixed.
+    for (int k = 0; k < n; ++k)
+      if (is_step(ws.layout.slot[static_cast<std::size_t>(k)]) && held[static_cast<std::size_t>(k)])
+        out[packed_index(k, k)] = joint[static_cast<std::size_t>(k)];
+  }
   return true;
 }
 

@@ -52,6 +52,34 @@ void fresh_inverse_hessian(FitWorkspace& ws) {
   }
 }
 
+// Region channels where the background polynomial b0 + b1*i (+ b2*i^2) of the
+// model at the workspace's last evaluation is below zero.
+int negative_background_channels(const FitWorkspace& ws) {
+  const RegionModel& m = ws.model;
+  int count = 0;
+  for (int i = 1; i <= ws.channels; ++i) {
+    const double x = i;
+    const double b = m.bkg + m.slope * x + (m.has_curvature ? m.curvature * x * x : 0.0);
+    if (b < 0.0) ++count;
+  }
+  return count;
+}
+
+// Mean over the region of the counts less everything the model adds to its
+// background polynomial (peaks, step, long tail) at the last evaluation: the
+// level of a flat continuum under the fitted peaks; at least 1 count.
+double continuum_level(const FitWorkspace& ws) {
+  const RegionModel& m = ws.model;
+  double sum = 0.0;
+  for (int i = 1; i <= ws.channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    const double x = i;
+    const double poly = std::max(m.bkg + m.slope * x + (m.has_curvature ? m.curvature * x * x : 0.0), 0.0);
+    sum += ws.counts[ii] - (ws.fit[ii] - poly);
+  }
+  return std::max(sum / std::max(ws.channels, 1), 1.0);
+}
+
 }  // namespace
 
 FitWorkspace::FitWorkspace() {
@@ -121,22 +149,67 @@ void evaluate_at_state(FitWorkspace& ws) {
 }
 
 MinimiseLimits minimise_limits(const FitSettings& settings) {
-  return {settings.f_min, settings.epsilon, settings.max_iterations};
+  return {settings.f_min, settings.epsilon, settings.max_iterations, settings.sigma_convergence};
 }
 
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress) {
   RegionObjective objective(ws);
   ws.restarts = 0;
+  ws.background_restarts = 0;
   MinimiseSummary summary = minimise(objective, ws.state, limits, progress);
-  while (summary.exit == MinimiseExit::step_back && ws.restarts < max_restarts) {
-    ++ws.restarts;
-    fresh_inverse_hessian(ws);
-    const MinimiseSummary again = minimise(objective, ws.state, limits, progress);
+  const auto add = [&summary](const MinimiseSummary& again) {
     summary.exit = again.exit;
     summary.stop = again.stop;
     summary.objective = again.objective;
     summary.iterations += again.iterations;
     summary.evaluations += again.evaluations;
+  };
+  const auto unfinished = [](const MinimiseSummary& r) {
+    return r.exit == MinimiseExit::step_back || r.stop == MinimiseStop::iteration_limit;
+  };
+  const auto run_to_end = [&] {
+    while (unfinished(summary) && ws.restarts < max_restarts) {
+      ++ws.restarts;
+      fresh_inverse_hessian(ws);
+      add(minimise(objective, ws.state, limits, progress));
+    }
+  };
+  run_to_end();
+
+  // A background polynomial below zero somewhere in the region is clamped to
+  // zero there and has no gradient: the fit then rests in a false minimum in
+  // which a ramp of the polynomial, cut off at zero, stands in for the step or
+  // the long tail (the continuum under the peaks is never negative). It is
+  // fitted once more from that point with the polynomial flat at the mean level
+  // the counts give for it, and the better of the two results is kept.
+  const int ndf = ws.channels - ws.state.n;
+  const bool poor = ndf >= 1 && 2.0 * ws.state.objective / ndf > 1.0 + limits.chi2_sigma * std::sqrt(2.0 / ndf);
+  if (poor && negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
+    const MinimiserState kept = ws.state;
+    const MinimiseSummary kept_summary = summary;
+    const int kept_restarts = ws.restarts;
+    const double level = continuum_level(ws);
+    ws.state.q[static_cast<std::size_t>(ws.layout.bkg_index)] = std::sqrt(level);
+    if (ws.layout.slope_index >= 0 && ws.layout.slope_index < ws.state.n)
+      ws.state.q[static_cast<std::size_t>(ws.layout.slope_index)] = 0.0;
+    if (ws.layout.curvature_index >= 0 && ws.layout.curvature_index < ws.state.n)
+      ws.state.q[static_cast<std::size_t>(ws.layout.curvature_index)] = 0.0;
+    ++ws.background_restarts;
+    ws.restarts = 0;
+    fresh_inverse_hessian(ws);
+    add(minimise(objective, ws.state, limits, progress));
+    run_to_end();
+    if (!(ws.state.objective < kept.objective)) {
+      const int iterations = summary.iterations, evaluations = summary.evaluations;
+      ws.state = kept;
+      summary = kept_summary;
+      summary.iterations = iterations;
+      summary.evaluations = evaluations;
+      ws.restarts = kept_restarts;
+      // The model values left behind belong to the kept point again.
+      std::vector<double> g(static_cast<std::size_t>(ws.state.n));
+      ws.state.objective = fit_objective(ws, ws.state.q, g);
+    }
   }
   return summary;
 }

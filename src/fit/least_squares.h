@@ -49,9 +49,10 @@ struct FitWorkspace {
   // transformation), for a restart of the minimiser.
   std::array<double, max_fit_parameters> start_variance{};
   int restarts = 0;  // restarts of the last minimisation (at most max_restarts)
+  int background_restarts = 0;  // fits again from a flat background polynomial (0 or 1)
 };
 
-constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_back exit
+constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_back or iteration-limit exit
 
 // Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
 // sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
@@ -80,11 +81,15 @@ MinimiseLimits minimise_limits(const FitSettings& settings);
 
 // One minimisation of the prepared attempt (see begin_attempt). An exit by
 // step_back (no sufficient decrease late in the run, typically because the secant
-// inverse Hessian has lost the scale of some parameters) is not a minimum: the
-// minimiser is then started again from the point it left, with a fresh diagonal
-// inverse Hessian (the start variances expressed in q at that point), at most
-// twice. The summary has the exit and stop of the last run and the iterations
-// and evaluations of all of them.
+// inverse Hessian has lost the scale of some parameters) or by the iteration
+// limit is not a minimum: the minimiser is then started again from the point it
+// left, with a fresh diagonal inverse Hessian (the start variances expressed in
+// q at that point), at most twice. A result above the chi-square limit whose
+// background polynomial is below zero at some channel (clamped there, without
+// gradient) is fitted once more from a flat polynomial at the continuum level of
+// the counts; the lower F is kept.
+// The summary has the exit and stop of the run kept and the iterations and
+// evaluations of all of them.
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

@@ -49,6 +49,9 @@ struct MinimiseLimits {
   double f_min = 0.1;        // lower estimate of F
   double epsilon = 1e-6;     // smallest useful directional derivative
   int max_iterations = 150;  // iterations per minimisation
+  // k of the chi-square limit 1 + k*sqrt(2/ndf) of the region fit; a result
+  // within it is taken as the minimum it is (the region fit's restarts use it).
+  double chi2_sigma = 4.0;
 };
 
 // The objective: F at q, and its gradient (n values) into g.

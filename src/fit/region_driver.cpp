@@ -29,6 +29,7 @@ constexpr int fixed_region_span = 200;     // IR - IL of the largest fixed regio
 constexpr int residual_peak_limit = 9;     // a residual peak is added only while there are at most this many
 constexpr double level_for_lowest = 100.0; // counts at a boundary from which it moves to the lowest count
 constexpr double weightline_factor = 1.772;  // noughts scaled by 1.772*W0 with weightline
+constexpr double resolution_limit = 0.7;  // FWHM: an added peak drawn closer to a neighbour is a shape, not a line
 constexpr double dead_peak_fraction = 0.01;  // an amplitude below this part of its uncertainty is none
 
 // Where a peak of the region came from: the search, the PeakList's preset
@@ -349,6 +350,27 @@ bool drop_dead_peaks(FitContext& c, Region& g, const FitWorkspace& ws, const Fit
   return true;
 }
 
+// True when the peak `added` of a fit lies closer to a neighbour than
+// resolution_limit of their mean FWHM. Two lines that close sum to one
+// bell-shaped line a little wider than either (Sparrow's limit, where the dip
+// vanishes for equal lines, is 0.85 FWHM), so a peak that the residual search
+// put further off and the fit drew that close is taken for a shape the model
+// lacks — the high-energy side of an intense line, a Doppler-broadened
+// annihilation line — not for a second line: on real NAA spectra such
+// components sat 0.4-0.65 FWHM beside lines of 1e5 counts and took a tenth of
+// their areas. Lines that close are still kept when the search finds both.
+bool unresolved_addition(const RegionModel& m, int added) {
+  const double limit = resolution_limit;
+  if (added < 0 || added >= m.peaks) return false;
+  const auto a = static_cast<std::size_t>(added);
+  for (int j : {added - 1, added + 1}) {
+    if (j < 0 || j >= m.peaks) continue;
+    const auto b = static_cast<std::size_t>(j);
+    if (std::fabs(m.position[a] - m.position[b]) < limit * fwhm_per_width * 0.5 * (m.width[a] + m.width[b])) return true;
+  }
+  return false;
+}
+
 // The attempts of a region. On success `out` holds the accepted attempt and
 // `attempts` the number made.
 bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, int& attempts) {
@@ -356,6 +378,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
   const int tries = single_attempt ? 1 : std::max(c.state.options.tries, 1);
   const MinimiseLimits limits = minimise_limits(c.settings);
   BackgroundShape shape;
+  int added = -1;  // index of the peak the residual search added for this attempt
   std::optional<Attempt> saved;
   Attempt current;
   FitWorkspace& ws = current.ws;
@@ -396,6 +419,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     // Peaks that the fit ran to nothing are dropped and the region fitted again
     // without them (an attempt that is neither kept nor compared).
     if (drop_dead_peaks(c, g, ws, current.stats)) {
+      added = -1;
       if (g.peaks.empty()) {
         c.state.empty_region_end = g.ir;
         // Quietly in Auto, which goes on right of the region.
@@ -406,7 +430,9 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     }
 
     // A worse attempt is undone and ends the fit.
-    if (t > 1 && saved && current.stats.chi2r > saved->stats.chi2r) {
+    // So is one whose added peak the fit drew closer to a neighbour than two
+    // lines can be told apart.
+    if (t > 1 && saved && (current.stats.chi2r > saved->stats.chi2r || unresolved_addition(current.stats.values, added))) {
       g.il = saved->il;
       g.ir = saved->ir;
       g.peaks = saved->peaks;
@@ -456,6 +482,7 @@ bool run_attempts(FitContext& c, Region& g, bool single_attempt, Attempt& out, i
     const auto at = std::lower_bound(g.peaks.begin(), g.peaks.end(), p.position,
                                      [](const RegionPeak& a, double x) { return a.position < x; });
     const bool first = at == g.peaks.begin();
+    added = static_cast<int>(at - g.peaks.begin());
     g.peaks.insert(at, p);
     if (first && !g.fix && !c.state.left_fixed && g.channels() < fitted_region_limit) {
       // Room for the new first peak's tail.

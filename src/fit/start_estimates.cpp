@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "fit/half_erfc.h"
 #include "fit/peak_model.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr double tail_reach_edges = 4.85;  // long tail measured this many edge widths left of a peak
 constexpr double tail_v_floor = 1.5;       // start of v at least 1.5*Vmin
 constexpr int overlap_passes = 8;          // passes of the amplitude overlap correction
+constexpr double unmeasured_tail_fraction = 0.05;  // long-tail start where none is measured, part of MaxTail
 
 double count_at(std::span<const double> y, int i) {  // region channel i, 1-based; 0 outside
   return i >= 1 && i <= static_cast<int>(y.size()) ? y[static_cast<std::size_t>(i - 1)] : 0.0;
@@ -154,11 +156,6 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
   const bool first = !shape.decided;
   shape.decided = true;
 
-  // Curvature: decided once, when the two ends differ by more than the curvature sigma.
-  if (first)
-    shape.curvature = settings.no_curvature != 1 &&
-                      std::fabs(levels.left - levels.right) >= settings.sigma_curvature * std::sqrt(levels.left);
-
   // Step, with the long tail that only comes with it.
   const int mode = settings.step_mode;
   const bool redecide = mode == -1 || mode == -2;
@@ -177,9 +174,23 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
       const double sigma = std::sqrt(std::max(1.0, region.hw * lv.left)) / region.hw;
       const double difference = lv.left - lv.right;
       const bool significant = std::fabs(difference) >= settings.sigma_step * sigma;
-      if (significant || redecide) {
+      // In the automatic mode a peak of at least Hmin always has its step and
+      // long tail: both are there under every germanium peak, and a test on a
+      // few channel means beside the peak misses a tail of a few per cent,
+      // whose counts next to the peak then go into the skew tail and make the
+      // area too large by up to two standard deviations. The tests give the
+      // start values and the step's sign; the fit determines the rest, and an
+      // undetermined tail shows in the uncertainties instead of a biased area.
+      const bool always = mode == 0;
+      if (significant || redecide || always) {
         shape.step = true;
         shape.step_height = difference / h_max;
+        if (!significant && !redecide) {
+          // Below one sigma the levels do not tell the sign; the step under a
+          // germanium peak is higher on the low-energy side.
+          const double size = std::max(std::fabs(difference), std::max(sigma, 1.0));
+          shape.step_height = (difference <= -sigma ? -size : size) / h_max;
+        }
         if (mode == -2) shape.step_height = (difference < 0.0 ? -1.0 : 1.0) * settings.step_nought;
         shape.step_variance = (lv.left + lv.right) / (h_max * h_max);
       }
@@ -193,11 +204,11 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
           const int pk = nearest_channel(start.position[static_cast<std::size_t>(k)], n);
           if (pk + reach > x2) x2 = pk - reach;
         }
+        const double v_floor = tail_v_floor * settings.v_min;
         if (x2 >= 2) {
           const double at_x2 = (count_at(ws.counts, x2 - 1) + count_at(ws.counts, x2) + count_at(ws.counts, x2 + 1)) / 3.0;
           const double excess = at_x2 - lv.left;
           if (excess >= settings.sigma_tail * sigma) {
-            const double v_floor = tail_v_floor * settings.v_min;
             double v = v_floor;
             if (lv.left > 0.0 && at_x2 > lv.left && x2 > lv.left_channel)
               v = std::max((x2 - lv.left_channel) / (std::log(at_x2 / lv.left) * region.w0), v_floor);
@@ -213,8 +224,35 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
             }
           }
         }
+        if (!shape.tail && always) {
+          shape.tail = true;
+          shape.tail_height = unmeasured_tail_fraction * settings.max_tail;
+          shape.tail_v = v_floor;
+        }
       }
     }
+  }
+  // Curvature: decided once, when the two ends differ by more than the
+  // curvature sigma. A step under the peaks raises the left end on its own;
+  // that share of the difference is the step's, not curvature's, so with a step
+  // the ends are those of the counts less the start's step under every peak.
+  if (first) {
+    BackgroundLevels ends = levels;
+    if (shape.step) {
+      std::vector<double> net(ws.counts.begin(), ws.counts.end());
+      const double edge = settings.step_edge_ratio * region.w0;
+      for (int i = 1; i <= n; ++i) {
+        double step = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double y = (i - start.position[k]) / edge;
+          if (y < erfc_cutoff) step += start.amplitude[k] * shape.step_height * half_erfc(y).value;
+        }
+        net[static_cast<std::size_t>(i - 1)] -= step;
+      }
+      ends = background_levels(net, region.hw, start.position[0], start.position[count - 1]);
+    }
+    shape.curvature = settings.no_curvature != 1 &&
+                      std::fabs(ends.left - ends.right) >= settings.sigma_curvature * std::sqrt(ends.left);
   }
   start.curvature = shape.curvature;
   start.step = shape.step;

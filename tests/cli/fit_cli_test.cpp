@@ -287,4 +287,31 @@ TEST(CliFit, FindsTheCalibrationSourceLinesOfARealSpectrum) {
   }
 }
 
+TEST(CliFit, IntenseLinesOfARealSpectrumAreNotSplitIntoCloseComponents) {
+  // The lake sediment's intense lines (46Sc, 59Fe, 24Na: 1e5-2e5 counts) have a
+  // high-energy side the model lacks; with three attempts the residual search
+  // added a component there that the fit drew 0.4-0.65 FWHM beside each line,
+  // taking a tenth of its area. No two stored peaks of a region may be closer
+  // than 0.7 FWHM unless the search found both.
+  const std::string file = testing_support::shared_data("spectra/naas-saani/ls1-1.mca");
+  KORVALIN_REQUIRE_SHARED_DATA(file);
+  const auto r = run_program({built_program("korvalin-cli"), "fit", file, "--auto", "--try", "3", "--from", "3400",
+                              "--energy", "1943.64:487.021,6374.06:1596.21", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  int intense = 0;
+  for (const json& region : j["regions"]) {
+    const json& peaks = region["peaks"];
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+      const double e = peaks[k]["energy"].get<double>();
+      for (double line : {889.28, 1099.25, 1120.55, 1291.59, 1368.63})
+        if (std::fabs(e - line) < 1.0) ++intense;
+      if (k + 1 == peaks.size() || peaks[k]["area"].get<double>() < 1e5) continue;
+      const double d = peaks[k + 1]["position"].get<double>() - peaks[k]["position"].get<double>();
+      EXPECT_GE(d, 0.7 * peaks[k]["fwhm"].get<double>()) << "beside " << e << " keV";
+    }
+  }
+  EXPECT_EQ(intense, 5);
+}
+
 }  // namespace

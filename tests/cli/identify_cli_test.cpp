@@ -172,16 +172,23 @@ TEST(CliIdentify, RealSedimentSpectrumAfterFitting) {
   EXPECT_GT(q_of(j, "152Eu"), 0.85);
   EXPECT_GT(q_of(j, "239Np"), 0.8);
   // The strong lines are explained: 889 and 1120 keV by 46Sc, 1099 and 1292 keV by 59Fe.
-  std::map<int, std::string> best;
-  for (const auto& p : j["peaks"]) {
-    const int e = static_cast<int>(p["energy"].get<double>() + 0.5);
-    if (!p["matches"].empty() && p["matches"][0]["type"] == "f") best[e] = p["matches"][0]["nuclide"];
-  }
-  EXPECT_EQ(best[889], "46Sc");
-  EXPECT_EQ(best[1121], "46Sc");
-  EXPECT_EQ(best[1099], "59Fe");
-  EXPECT_EQ(best[1292], "59Fe");
-  EXPECT_EQ(best[1596], "140La");
+  // Each line's peak is the one nearest its energy (within 1 keV); its best
+  // match is the nuclide, found.
+  const auto best_near = [&](double line) -> std::string {
+    const nlohmann::json* nearest = nullptr;
+    for (const auto& p : j["peaks"])
+      if (std::fabs(p["energy"].get<double>() - line) < 1.0 &&
+          (nearest == nullptr ||
+           std::fabs(p["energy"].get<double>() - line) < std::fabs((*nearest)["energy"].get<double>() - line)))
+        nearest = &p;
+    if (nearest == nullptr || (*nearest)["matches"].empty() || (*nearest)["matches"][0]["type"] != "f") return "";
+    return (*nearest)["matches"][0]["nuclide"];
+  };
+  EXPECT_EQ(best_near(889.277), "46Sc");
+  EXPECT_EQ(best_near(1120.545), "46Sc");
+  EXPECT_EQ(best_near(1099.245), "59Fe");
+  EXPECT_EQ(best_near(1291.59), "59Fe");
+  EXPECT_EQ(best_near(1596.21), "140La");
 }
 
 // The geological sample of the same laboratory, energy scale through the 46Sc

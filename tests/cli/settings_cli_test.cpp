@@ -89,15 +89,17 @@ TEST(CliSettings, NoConfigurationGivesTheDefaults) {
 
 TEST(CliSettings, TheShippedConfigurationBesideTheProgramSetsTheFitChoices) {
   // The build puts data/program/qelt.ini beside the programs: it is found
-  // there and its fit choices (one attempt, the default thresholds) apply.
+  // there and its fit choices (three attempts, search sigma 3.6, a step and a
+  // long tail for every peak) apply.
   TempDir dir;
   const auto r = run_program({built_program("korvalin-cli"), "settings", "--json"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   const json j = json::parse(r.out);
   ASSERT_TRUE(j["config_file"].is_string());
   EXPECT_EQ(std::filesystem::path(j["config_file"].get<std::string>()).filename(), "qelt.ini");
-  EXPECT_EQ(j["eval fit"]["try"], 1);
-  EXPECT_NEAR(j["fit_settings"]["sigma"][0].get<double>(), 4.0, 1e-6);
+  EXPECT_EQ(j["eval fit"]["try"], 3);
+  EXPECT_NEAR(j["fit_settings"]["sigma"][0].get<double>(), 3.6, 1e-6);
+  EXPECT_NEAR(j["fit_settings"]["min"][4].get<double>(), 0.0, 1e-6);
   EXPECT_NEAR(j["fit_settings"]["sigma"][1].get<double>(), 3.0, 1e-6);
   EXPECT_EQ(j["fit_settings"]["limit"][4], 150);
 }

@@ -14,6 +14,7 @@
 #include "fit/fit_statistics.h"
 #include "fit/least_squares.h"
 #include "fit/region_driver.h"
+#include "fit/start_estimates.h"
 #include "fit_test_support.h"
 #include "support/spectrum_generator.h"
 
@@ -88,6 +89,40 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     EXPECT_GT(cr.median(), 0.85);
     EXPECT_LT(cr.median(), 1.5);
   }
+}
+
+TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) {
+  // 1e4 counts on 100 per channel with a step and a long tail of 2 % of the
+  // amplitude: the channel means beside the peak show the tail in one fit in
+  // twelve, and a fit without it put the tail's counts into the skew tail (area
+  // pull mean +1.9). 60 spectra; the standard error of the mean is 0.13.
+  fit_gen::SpectrumTruth truth;
+  truth.channels = 1400;
+  truth.background = 100.0;
+  fit_gen::TruePeak p = singlet(1000.3, 1e4);
+  p.step = 0.004;
+  p.tail = 0.02;
+  p.tail_v = 4.0;
+  truth.peaks = {p};
+  std::mt19937_64 rng(8128);
+  Moments area;
+  int with_tail = 0;
+  for (int t = 0; t < 60; ++t) {
+    model::Spectrum s;
+    fit_gen::poisson_spectrum(truth, rng, s);
+    fit::RegionOptions o;
+    o.tries = 1;
+    const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->area_sigma, 0.0);
+    area.add((f->area - p.area) / f->area_sigma);
+    with_tail += f->tail ? 1 : 0;
+  }
+  EXPECT_EQ(with_tail, 60);
+  EXPECT_NEAR(area.mean(), 0.0, 0.35);
+  EXPECT_GT(area.sd(), 0.6);
+  EXPECT_LT(area.sd(), 1.3);
 }
 
 TEST(GeneratedSpectra, DoubletsOneFwhmApartAreResolved) {
@@ -261,6 +296,74 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
     EXPECT_LT(f - best, 0.01);
   }
   RecordProperty("restarted", restarted);
+}
+
+TEST(GeneratedSpectra, StrongLineOnAStepAndLongTailEndsAtTheTrueMinimum) {
+  // 1e6 counts on 10 counts/channel with a step and a long tail under the line:
+  // the left background level holds the step and the tail, the start's
+  // polynomial falls steeply, and the fit used to come to rest with the
+  // polynomial cut off at zero half-way through the region standing in for the
+  // step (chi2r 4-5 in half of the spectra). Every fit now ends within its
+  // chi-square limit, and from the start the driver makes the minimiser's F is
+  // within 0.01 of Levenberg-Marquardt started from the truth.
+  std::mt19937_64 rng(1313);
+  fit_gen::SpectrumTruth truth;
+  truth.channels = 1400;
+  truth.background = 10.0;
+  fit_gen::TruePeak p = singlet(1000.3, 1e6);
+  p.step = 0.004;
+  p.tail = 0.02;
+  p.tail_v = 4.0;
+  truth.peaks = {p};
+  const fit::FitSettings settings;
+  for (int t = 0; t < 8; ++t) {
+    SCOPED_TRACE(t);
+    model::Spectrum s;
+    fit_gen::poisson_spectrum(truth, rng, s);
+    fit::RegionOptions o;
+    o.tries = 1;
+    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_LE(f->chi2r, f->chi2_limit);
+
+    // The same region from the start the driver derives.
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(fit::load_region(ws, s, f->region_il, f->region_ir));
+    const double fwhm = fit::region_fwhm(truth.width, 0.5 * (f->region_il + f->region_ir));
+    const fit::RegionShape shape{fit::window_width(fwhm), fwhm, fwhm / fit::fwhm_per_width};
+    std::vector<fit::StartPeak> peaks(1);
+    peaks[0].position = 1000.0 - f->region_il + 1.0;
+    fit::BackgroundShape decided;
+    const fit::FitStart start = fit::make_fit_start(ws, settings, shape, peaks, decided);
+    ASSERT_TRUE(start.step && start.tail);
+    ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
+    (void)fit::minimise(ws, fit::minimise_limits(settings));
+    std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
+    const double f_fit = fit::fit_objective(ws, ws.state.q, g);
+
+    // The same model (same ranges) started from the truth.
+    fit::FitStart true_start = start;
+    true_start.position[0] = p.channel - f->region_il + 1.0;
+    true_start.amplitude[0] = fit_gen::peak_amplitude(p, truth.width);
+    true_start.bkg = truth.background;
+    true_start.slope = 0.0;
+    true_start.step_height = p.step;
+    true_start.tail_height = p.tail;
+    true_start.tail_v = p.tail_v;
+    fit::FitWorkspace truth_ws;
+    ASSERT_TRUE(fit::load_region(truth_ws, s, f->region_il, f->region_ir));
+    ASSERT_EQ(fit::begin_attempt(truth_ws, settings, true_start), fit::StartStatus::ready);
+    const fit::ParameterLayout& layout = truth_ws.layout;
+    const auto set = [&](int index, double value) {
+      truth_ws.state.q[static_cast<std::size_t>(index)] =
+          fit::transformed_value(layout.slot[static_cast<std::size_t>(index)].transform, value);
+    };
+    set(layout.width_index[0], model::fwhm_at(truth.width, p.channel) / fit::fwhm_per_width);
+    set(layout.skew_a_index, p.skew_a);
+    set(layout.skew_b_index, p.skew_b);
+    EXPECT_LT(f_fit - levenberg_marquardt(truth_ws), 0.01);
+  }
 }
 
 }  // namespace

@@ -194,6 +194,62 @@ TEST(FitStatistics, ParameterOnABoundKeepsTheUncertaintyItsColumnGives) {
   EXPECT_NE(s.covariance[fit::packed_index(ws.layout.amplitude_index[0], iw)], 0.0);
 }
 
+TEST(FitStatistics, AStepThatRanToZeroIsHeldForTheOthersCovariance) {
+  // S = sign*q^2 at q = 0 is the end of the step's range (its sign is fixed):
+  // the fit holds it there, so the covariance of every other parameter is the
+  // one of the same attempt without a step; the step keeps its variance of the
+  // joint inverse (how large a step the counts allow). A step of clear size
+  // stays in the joint inverse.
+  const fit::RegionModel truth = fit_test::make_model(50, {20.0, 31.0}, {800.0, 300.0}, 2.0, 20.0, 0.1);
+  const std::vector<double> y = fit_test::model_counts(truth);
+  const fit::FitSettings settings;
+  const auto attempt = [&](bool step, double q_step, fit::FitWorkspace& ws) {
+    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
+    fit::FitStart start = fit_test::typical_start(y, {20.0, 31.0}, 2.0);
+    start.step = step;
+    start.step_height = 0.01;
+    start.step_variance = 1e-5;
+    ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
+    if (step) ws.state.q[static_cast<std::size_t>(ws.layout.step_index)] = q_step;
+    std::vector<double> g(static_cast<std::size_t>(ws.state.n));
+    ws.state.objective = fit::fit_objective(ws, ws.state.q, g);
+  };
+  fit::FitWorkspace none, at_zero, clear;
+  attempt(false, 0.0, none);
+  attempt(true, 1e-9, at_zero);
+  attempt(true, 0.1, clear);
+  const fit::FitStatistics s0 = fit::fit_statistics(none, settings);
+  const fit::FitStatistics sz = fit::fit_statistics(at_zero, settings);
+  const fit::FitStatistics sc = fit::fit_statistics(clear, settings);
+  ASSERT_TRUE(s0.covariance_exact && sz.covariance_exact && sc.covariance_exact);
+  const fit::ParameterLayout& l0 = none.layout;
+  const fit::ParameterLayout& lz = at_zero.layout;
+  const std::pair<int, int> pairs[][2] = {
+      {{l0.amplitude_index[0], l0.amplitude_index[0]}, {lz.amplitude_index[0], lz.amplitude_index[0]}},
+      {{l0.amplitude_index[0], l0.width_index[0]}, {lz.amplitude_index[0], lz.width_index[0]}},
+      {{l0.bkg_index, l0.bkg_index}, {lz.bkg_index, lz.bkg_index}},
+      {{l0.slope_index, l0.amplitude_index[1]}, {lz.slope_index, lz.amplitude_index[1]}},
+  };
+  for (const auto& pr : pairs) {
+    const double want = s0.covariance[fit::packed_index(pr[0].first, pr[0].second)];
+    EXPECT_NEAR(sz.covariance[fit::packed_index(pr[1].first, pr[1].second)], want, 1e-9 * std::fabs(want));
+  }
+  const int is = lz.step_index;
+  EXPECT_GT(sz.step_sigma, 0.0);
+  // ... the one of a step just off 0 (a tenth of its uncertainty), which stays
+  // in the joint inverse.
+  fit::FitWorkspace near_zero;
+  attempt(true, std::sqrt(0.1 * sz.step_sigma / std::sqrt(sz.chi2r)), near_zero);
+  const fit::FitStatistics sn = fit::fit_statistics(near_zero, settings);
+  EXPECT_NE(sn.covariance[fit::packed_index(near_zero.layout.step_index, near_zero.layout.amplitude_index[0])], 0.0);
+  EXPECT_NEAR(sz.step_sigma / std::sqrt(sz.chi2r), sn.step_sigma / std::sqrt(sn.chi2r), 0.02 * sn.step_sigma);
+  EXPECT_EQ(sz.covariance[fit::packed_index(is, lz.amplitude_index[0])], 0.0);
+  // Left in, the step's freedom lends the amplitude a larger variance.
+  const int ia = clear.layout.amplitude_index[0];
+  EXPECT_GT(sc.covariance[fit::packed_index(ia, ia)], 1.01 * s0.covariance[fit::packed_index(l0.amplitude_index[0], l0.amplitude_index[0])]);
+  EXPECT_NE(sc.covariance[fit::packed_index(clear.layout.step_index, ia)], 0.0);
+}
+
 TEST(FitStatistics, DisplayRangeCoversDataFitAndBackground) {
   Prepared p;
   prepare(p);

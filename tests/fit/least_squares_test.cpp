@@ -104,4 +104,33 @@ TEST(FitObjective, IsHalfTheChiSquareWithItsExactGradient) {
   }
 }
 
+TEST(Minimise, AnIterationLimitExitIsRestartedLikeAStepBack) {
+  // The same attempt with 4 iterations per run: a run that ends at the limit
+  // has not reached the minimum, and the minimiser is started again (fresh
+  // inverse Hessian) at most twice, each run with its own limit.
+  fit::RegionModel truth = fit_test::make_model(60, {25.0, 33.0}, {5000.0, 2000.0}, 2.0, 60.0, -0.2);
+  std::mt19937_64 rng(19);
+  const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+  fit::FitSettings settings;
+  settings.max_iterations = 4;
+  fit::FitWorkspace once, restarted;
+  for (fit::FitWorkspace* ws : {&once, &restarted}) {
+    ASSERT_TRUE(fit::load_region(*ws, y, fit_test::weights_of(y)));
+    ASSERT_EQ(fit::begin_attempt(*ws, settings, fit_test::typical_start(y, {24.0, 34.0}, 2.2)),
+              fit::StartStatus::ready);
+  }
+  struct Plain final : fit::Objective {
+    fit::FitWorkspace& ws;
+    explicit Plain(fit::FitWorkspace& w) : ws(w) {}
+    double evaluate(std::span<const double> q, std::span<double> g) override { return fit::fit_objective(ws, q, g); }
+  } objective(once);
+  const fit::MinimiseSummary first = fit::minimise(objective, once.state, fit::minimise_limits(settings));
+  ASSERT_EQ(first.stop, fit::MinimiseStop::iteration_limit);
+  const fit::MinimiseSummary all = fit::minimise(restarted, fit::minimise_limits(settings));
+  EXPECT_EQ(restarted.restarts, fit::max_restarts);
+  EXPECT_GT(all.iterations, first.iterations);
+  EXPECT_LE(all.iterations, (fit::max_restarts + 1) * settings.max_iterations);
+  EXPECT_LT(restarted.state.objective, once.state.objective);
+}
+
 }  // namespace

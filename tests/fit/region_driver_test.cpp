@@ -214,12 +214,14 @@ namespace {
 TEST(RegionDriver, UndoesAWorseSecondAttemptAndKeepsTheFirstAttemptsResult) {
   // A limit of chi2r 1 and a low residual sigma make the second attempt add a
   // noise peak; on these counts it leaves chi2r worse (two degrees of freedom
-  // fewer for little gain), so the result is the first attempt's.
+  // fewer for little gain), so the result is the first attempt's. (No step:
+  // the counts have none, and the case is the undoing.)
   const model::Spectrum s = make_spectrum(single_peak(500.3, 5000.0), 2);
   FitRig once(s, 3.0), twice(s, 3.0);
   for (FitRig* r : {&once, &twice}) {
     r->settings.sigma_convergence = 0.0f;
     r->settings.sigma_residual_search = 1.0f;
+    r->settings.step_mode = 1;
   }
   once.fit(440, 560, options(1));
   twice.fit(440, 560, options(2));

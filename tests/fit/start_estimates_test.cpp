@@ -82,6 +82,19 @@ TEST(MakeFitStart, DecidesCurvatureOnceFromTheDifferenceOfTheLevels) {
   SpectrumSpec flat = steep;
   flat.slope = 0.0;
   EXPECT_TRUE(fit::make_fit_start(workspace_of(flat, 120, 180), {}, shape3, peaks_at({31.0}), shape).curvature);
+
+  // A flat background whose left end is higher by the step under a strong peak
+  // alone (the ends differ by 40 sigma): the step takes that difference, and
+  // there is no curvature.
+  SpectrumSpec stepped;
+  stepped.bkg = 100.0;
+  stepped.step = 0.004;
+  stepped.peaks = {{500.0, 1e6}};
+  fit::BackgroundShape with_step;
+  const fit::FitStart start =
+      fit::make_fit_start(workspace_of(stepped, 478, 520), {}, shape3, peaks_at({23.0}), with_step);
+  ASSERT_TRUE(start.step);
+  EXPECT_FALSE(start.curvature);
 }
 
 struct StepCase {

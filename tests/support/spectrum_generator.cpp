@@ -73,6 +73,17 @@ double significance(const TruePeak& p, const SpectrumTruth& truth) {
   return p.area / std::sqrt(p.area + 2.0 * fwhm * b);
 }
 
+namespace {
+
+// The fit's long tail at the end 0 of its range, where the covariance holds it.
+bool tail_at_range_end(const fit::FitRegion& reg) {
+  if (!reg.has_tail()) return false;
+  const double q = reg.q[static_cast<std::size_t>(reg.tail_index)];
+  return 1.0 + std::sin(q) < 1e-4;
+}
+
+}  // namespace
+
 FitRun run_fit(const model::Spectrum& s, const fit::FitSettings& settings, const model::WidthCalibration& width,
                int il, int ir, const fit::RegionOptions& options, const std::vector<double>& presets) {
   platform::MessageRecorder quiet;
@@ -97,7 +108,8 @@ FitRun run_fit(const model::Spectrum& s, const fit::FitSettings& settings, const
 #endif
     for (const fit::PeakResult& p : r.block.peaks)
       run.peaks.push_back({p.position, p.sigma_position, p.area, p.sigma_area, p.fwhm, p.sigma_fwhm, index, reg.il,
-                           reg.ir, reg.chi2r, reg.chi2_limit, reg.has_curvature(), reg.has_step(), reg.has_tail()});
+                           reg.ir, reg.chi2r, reg.chi2_limit, reg.has_curvature(), reg.has_step(), reg.has_tail(),
+                           tail_at_range_end(reg)});
   };
   fit::DriverState driver;
   (void)fit::fit_region_command(env, driver, il, ir, fit::region_fwhm(width, std::max(il, 2)), options);
@@ -144,7 +156,7 @@ double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::ve
   start.step = like != nullptr ? like->step : main.step != 0.0 || main.tail != 0.0;
   start.step_height = main.step != 0.0 ? main.step : 1e-4;
   start.step_variance = 1e-4;
-  start.tail = like != nullptr ? like->tail : main.tail != 0.0;
+  start.tail = like != nullptr ? like->tail && !like->tail_pinned : main.tail != 0.0;
   start.tail_height = main.tail != 0.0 ? main.tail : 1e-3;
   start.tail_v = main.tail_v;
   start.curvature = like != nullptr && like->curvature;

@@ -55,6 +55,7 @@ struct FoundPeak {
   int region_il = 0, region_ir = 0;
   double chi2r = 0.0, chi2_limit = 0.0;
   bool curvature = false, step = false, tail = false;  // background shape of its region's fit
+  bool tail_pinned = false;  // the long tail sits at the end 0 of its range (held there, not fitted)
 };
 
 struct FitRun {
