@@ -10,7 +10,8 @@ same regions (IL, IR, attempts, exit, number of peaks) and the same peaks to
 the digits the table prints (position, FWHM and area with their
 uncertainties, chi2r). Also prints the largest relative difference of the
 unrounded JSON values, to show how far rounding has moved them.
-Exits 1 when any spectrum differs in what is printed.
+Exits 1 when any spectrum differs in what is printed. Run each korvalin-cli
+where it was built: its defaults come from the qelt.ini beside it.
 """
 import argparse
 import json
