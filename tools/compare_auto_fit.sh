@@ -66,12 +66,20 @@ for name in base:
     print(f"{name:40} {b:10.3f} {n:10.3f} {b / n:7.2f}")
 EOF
 
-# Instructions (deterministic, unlike times) of one iteration of each benchmark,
-# by valgrind's callgrind; slow, so only on request. Includes reading the spectrum.
+# Instructions of the fit itself (fit_region_command, one iteration of each
+# benchmark), by valgrind's callgrind: deterministic where the times are not,
+# but slow, so only on request (COUNT_INSTRUCTIONS=1).
 if [[ ${COUNT_INSTRUCTIONS:-0} == 1 ]] && command -v valgrind >/dev/null 2>&1; then
-  for b in "$base" "$new"; do
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$b" --benchmark_min_time=0 "${extra[@]}" \
-      >/dev/null 2>"$out/callgrind.txt" || true
-    echo "instructions, $b: $(awk '/Collected/ {print $4}' "$out/callgrind.txt")"
+  names=$("$new" --benchmark_list_tests "${extra[@]}" 2>/dev/null)
+  printf '%-40s %14s %14s %7s\n' "instructions" "base" "new" "ratio"
+  for name in $names; do
+    counts=()
+    for b in "$base" "$new"; do
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='fit::fit_region_command*' \
+        "$b" --benchmark_filter="^${name}\$" --benchmark_min_time=0 >/dev/null 2>"$out/callgrind.txt" || true
+      counts+=("$(awk '/Collected/ {print $4}' "$out/callgrind.txt")")
+    done
+    python3 -c "import sys; b, n = int(sys.argv[2]), int(sys.argv[3]); print(f'{sys.argv[1]:40} {b:14d} {n:14d} {b / n:7.2f}')" \
+      "$name" "${counts[0]:-0}" "${counts[1]:-1}"
   done
 fi
