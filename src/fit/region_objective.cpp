@@ -85,10 +85,6 @@ struct Argument {
   return {first, last};
 }
 
-// An erfc-derivative term below 1e-70 is multiplied by 1e10 (written as a
-// choice of factor, d*1 = d exactly, so that the loops need no branch).
-inline double boosted(double d) { return d * (std::fabs(d) < derivative_boost_below ? derivative_boost : 1.0); }
-
 // exp(-a^2) at consecutive channels, a = alpha*x + beta: from one channel to the
 // next the value is multiplied by exp(-(2*a*alpha + alpha^2)), which itself is
 // multiplied by exp(-2*alpha^2); computed afresh at the first channel and every

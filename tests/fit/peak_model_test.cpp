@@ -430,3 +430,85 @@ TEST(RegionObjective, EqualsTheSumOfTheChannelRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objective evaluates each term only over the run of channels its cut-offs
+// leave; b(i) and f(i) come out bit for bit as the swept channel-by-channel
+// model gives them, whatever the shape: runs clipped by the region's ends, a
+// wide skew, a tied skew edge, no step, a step without long tail, a negative
+// step that clamps the background, a long tail reaching past channel 1.
+TEST(RegionObjective, ValuesEqualTheSweptModelBitForBit) {
+  struct Case {
+    const char* name;
+    std::vector<double> positions;
+    double skew_b;
+    bool tied, step, tail;
+    double step_height;
+  };
+  const Case cases[] = {
+      {"centre", {40.3, 47.9, 90.2}, 0.5, false, true, true, 0.004},
+      {"at both ends", {1.2, 118.6}, 0.5, false, true, true, 0.004},
+      {"wide skew, tied edge", {30.5, 70.25}, 1.0, true, true, true, 0.01},
+      {"narrow skew", {60.0}, 0.1, false, true, true, 0.004},
+      {"no step", {20.4, 64.6}, 0.7, false, false, false, 0.0},
+      {"step without tail", {20.4, 64.6}, 0.7, false, true, false, 0.02},
+      {"negative step", {25.0, 80.7}, 0.5, false, true, true, -0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fit::RegionModel m;
+    m.channels = 120;
+    m.peaks = static_cast<int>(c.positions.size());
+    for (int k = 0; k < m.peaks; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      m.position[kk] = c.positions[kk];
+      m.amplitude[kk] = 2000.0 / (1.0 + k);
+      m.width[kk] = 1.7 + 0.2 * k;
+    }
+    m.skew_a = 0.4;
+    m.skew_b = c.skew_b;
+    m.skew_edge_tied = c.tied;
+    m.bkg = 40.0;
+    m.slope = -0.1;
+    m.has_step = c.step;
+    m.step = c.step_height;
+    m.has_tail = c.tail;
+    m.tail = 0.05;
+    m.tail_v = 3.0;
+    fit::ParameterLayout layout;
+    fit::LayoutOptions o;
+    o.peaks = m.peaks;
+    o.step = c.step;
+    o.tail = c.tail;
+    ASSERT_TRUE(fit::make_layout(o, layout));
+    fit::DerivativeMap map;
+    std::vector<double> q(static_cast<std::size_t>(layout.total), 0.3);
+    fit::RegionModel scratch_model = m;
+    fit::apply_parameters(layout, q, scratch_model, map);
+    fit::PreparedModel pm;
+    fit::prepare_model(m, pm);
+
+    std::vector<double> y(120), sigma(120);
+    for (std::size_t i = 0; i < 120; ++i) {
+      y[i] = 60.0 + 10.0 * std::cos(0.2 * static_cast<double>(i));
+      sigma[i] = std::sqrt(y[i]);
+    }
+    const auto n = static_cast<std::size_t>(map.free_count);
+    fit::ObjectiveScratch work;
+    work.reserve(120);
+    std::vector<double> fit_values(120), background(120), g(n);
+    (void)fit::region_objective(pm, map, y, sigma, fit_values, background, g, work);
+
+    std::vector<double> row(n), scratch(n);
+    fit::ChannelSweep sweep;
+    for (int i = 1; i <= 120; ++i) {
+      const fit::ChannelValue v = fit::evaluate_region_model(pm, i, &map, row, scratch, sweep);
+      const auto ii = static_cast<std::size_t>(i - 1);
+      ASSERT_EQ(fit_values[ii], v.fit) << i;
+      ASSERT_EQ(background[ii], v.background) << i;
+    }
+  }
+}
+
+}  // namespace
