@@ -7,7 +7,7 @@
 # older commit in a scratch worktree, one from this tree). The two run in turn,
 # base, new, base, new, ... ROUNDS times (default 3), each with REPETITIONS
 # repetitions (default 5), so that a change of the machine's load falls on both
-# alike. Prints for each benchmark the median CPU time of each binary over all its
+# alike (on one processor, see PIN_CPU). Prints for each benchmark the median CPU time of each binary over all its
 # repetitions and the ratio base/new; with COUNT_INSTRUCTIONS=1 also the
 # instructions of one iteration of each binary's benchmarks (valgrind). Extra arguments for both binaries
 # can be given in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=eu152).
@@ -31,9 +31,13 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 read -r -a extra <<<"${BENCH_ARGS:-}"
+# Both binaries on one processor (PIN_CPU, default 1; PIN_CPU=none for no pinning),
+# so that neither gains from where the scheduler happens to put it.
+pin=()
+if [[ ${PIN_CPU:-1} != none ]] && command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${PIN_CPU:-1}"); fi
 
 run() {  # run BINARY JSON_FILE
-  "$1" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=false \
+  "${pin[@]}" "$1" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=false \
     --benchmark_out="$2" --benchmark_out_format=json "${extra[@]}" >/dev/null 2>&1
 }
 
