@@ -85,51 +85,39 @@ struct Argument {
   return {first, last};
 }
 
-// exp(-a^2) at consecutive channels, a = alpha*x + beta: from one channel to the
-// next the value is multiplied by exp(-(2*a*alpha + alpha^2)), which itself is
-// multiplied by exp(-2*alpha^2); computed afresh at the first channel and every
-// 32 channels so that rounding cannot grow.
-class SquareExp {
- public:
-  SquareExp(double alpha, double k) : alpha_(alpha), k_(k) {}
-  double at(int i, double a) {
-    if (i - anchor_ < anchor_channels) {
-      value_ *= ratio_;
-      ratio_ *= k_;
-    } else {
-      value_ = std::exp(-a * a);
-      ratio_ = std::exp(-(2.0 * a * alpha_ + alpha_ * alpha_));
-      anchor_ = i;
+// exp(-a(i)^2) for the channels first..last into out (index i - 1): from one
+// channel to the next the value is multiplied by exp(-(2*a*alpha + alpha^2)),
+// alpha = a.scale, which itself is multiplied by k = exp(-2*alpha^2); computed
+// afresh at the first channel and every 32 channels so that rounding cannot grow.
+void square_exps(const Argument& a, double k, int first, int last, double* out) {
+  const double alpha = a.scale;
+  for (int start = first; start <= last; start += anchor_channels) {
+    const double at = a.at(start);
+    double value = std::exp(-at * at);
+    double ratio = std::exp(-(2.0 * at * alpha + alpha * alpha));
+    out[start - 1] = value;
+    const int end = std::min(last, start + anchor_channels - 1);
+    for (int i = start + 1; i <= end; ++i) {
+      value *= ratio;
+      ratio *= k;
+      out[i - 1] = value;
     }
-    return value_;
   }
+}
 
- private:
-  double alpha_, k_;
-  double value_ = 0.0, ratio_ = 0.0;
-  int anchor_ = std::numeric_limits<int>::min() / 2;
-};
-
-// exp(v) at consecutive channels, v = x/L: multiplied by f = exp(1/L) from one
-// channel to the next, computed afresh as above.
-class LinearExp {
- public:
-  explicit LinearExp(double f) : f_(f) {}
-  double at(int i, double v) {
-    if (i - anchor_ < anchor_channels) {
-      value_ *= f_;
-    } else {
-      value_ = std::exp(v);
-      anchor_ = i;
+// exp(a(i)) for the channels first..last into out: multiplied by f = exp(a.scale)
+// from one channel to the next, computed afresh as above.
+void linear_exps(const Argument& a, double f, int first, int last, double* out) {
+  for (int start = first; start <= last; start += anchor_channels) {
+    double value = std::exp(a.at(start));
+    out[start - 1] = value;
+    const int end = std::min(last, start + anchor_channels - 1);
+    for (int i = start + 1; i <= end; ++i) {
+      value *= f;
+      out[i - 1] = value;
     }
-    return value_;
   }
-
- private:
-  double f_;
-  double value_ = 0.0;
-  int anchor_ = std::numeric_limits<int>::min() / 2;
-};
+}
 
 // Shared shape values of the region.
 struct Shape {
@@ -222,66 +210,45 @@ void fill(double* a, int first, int last, double v) {
   if (first <= last) std::fill(a + (first - 1), a + last, v);
 }
 
-// The erfc factor of a term over the channels first..last of its edge, for
-// F(a(i)) times an exponential E(i) (the skew and the long tail) or alone (the
-// step, exp_part null). In two passes: first the exponentials, each carried from
-// channel to channel (a chain of multiplications), then F and F' from them in a
-// loop without dependence between channels (half_erfc_run). The operations are
-// those of one pass, so are the values. On return, with E, value = F*E and
-// slope = boosted(height*E*F'*scale); without, F and F'.
-void edge_factors(const Argument& a, int first, int last, SquareExp& edge, LinearExp* exp_part,
-                  const Argument& exp_arg, double height, double* value, double* slope) {
-  for (int i = first; i <= last; ++i) {
-    if (exp_part != nullptr) value[i - 1] = exp_part->at(i, exp_arg.at(i));
-    slope[i - 1] = edge.at(i, a.at(i));
-  }
-  const HalfErfcRun run{a.p, a.scale, a.shift, first, last};
-  if (exp_part == nullptr)
-    half_erfc_run(run, value, slope);
-  else
-    half_erfc_run_times(run, height, value, slope);
-}
-
-// G, C and D over their runs.
+// G, C and D over their runs. Left of the skew's erfc edge F(z) = 1 and
+// F'(z) = 0: C is the exponential alone there. Each factor is made in passes:
+// the exponentials carried from channel to channel, then F and F' from them
+// (half_erfc_run, a loop the compiler vectorises).
 void peak_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
   const double h = pk.amplitude;
   fill(f.gauss, r.peak_part.first, r.peak_part.last, 0.0);
   fill(f.skew, r.peak_part.first, r.peak_part.last, 0.0);
   fill(f.skew_edge, r.peak_part.first, r.peak_part.last, 0.0);
-  SquareExp gauss(pk.inv_w, pk.gauss_k);
-  for (int i = r.gauss.first; i <= r.gauss.last; ++i) {
-    const double u = (i - pk.position) * pk.inv_w;
-    f.gauss[i - 1] = gauss.at(i, u);
-  }
-  // Left of the erfc edge F(z) = 1 and F'(z) = 0: C is the exponential alone.
+  const Argument u{pk.position, pk.inv_w, 0.0, pk.width};
   const Argument v{pk.position, pk.inv_bw, 0.0, pk.skew_length};
   const Argument z{pk.position, pk.inv_sw, sh.skew_offset, pk.skew_scale};
-  LinearExp skew(pk.skew_f);
-  for (int i = r.skew.first; i < r.skew_edge; ++i) f.skew[i - 1] = skew.at(i, v.at(i));
-  SquareExp edge(pk.inv_sw, pk.skew_k);
-  edge_factors(z, r.skew_edge, r.skew.last, edge, &skew, v, h * sh.skew_a, f.skew, f.skew_edge);
+  square_exps(u, pk.gauss_k, r.gauss.first, r.gauss.last, f.gauss);
+  linear_exps(v, pk.skew_f, r.skew.first, r.skew.last, f.skew);
+  square_exps(z, pk.skew_k, r.skew_edge, r.skew.last, f.skew_edge);
+  half_erfc_run_times({z.p, z.scale, z.shift, r.skew_edge, r.skew.last}, h * sh.skew_a, f.skew, f.skew_edge);
 }
 
-// M, F'(y), CL and DL over their runs.
+// M, F'(y), CL and DL over their runs, made as the peak's factors are.
 void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f) {
   const double h = pk.amplitude;
   // The step: at full height left of its erfc edge, 0 right of its run.
   const Argument y{pk.position, pk.inv_s2w, 0.0, pk.step_scale};
   fill(f.step, r.core.first, r.step_edge - 1, 1.0);
   fill(f.step_edge, r.core.first, r.core.last, 0.0);
-  SquareExp step(pk.inv_s2w, pk.step_k);
-  edge_factors(y, r.step_edge, r.step.last, step, nullptr, y, 0.0, f.step, f.step_edge);
+  square_exps(y, pk.step_k, r.step_edge, r.step.last, f.step_edge);
+  half_erfc_run({y.p, y.scale, y.shift, r.step_edge, r.step.last}, f.step, f.step_edge);
   fill(f.step, std::max(r.step.last + 1, r.core.first), r.core.last, 0.0);
 
   if (!sh.has_tail) return;
+  // The long tail: left of its erfc edge (always so in the tail zone) CL is the
+  // exponential alone and DL = 0.
   const Argument vl{pk.position, pk.inv_vw, 0.0, pk.tail_length};
   const Argument zl{pk.position, pk.inv_s3w, sh.tail_offset, pk.tail_scale};
   fill(f.tail, r.active.first, r.active.last, 0.0);
   fill(f.tail_edge, r.core.first, r.core.last, 0.0);
-  LinearExp tail(pk.tail_f);
-  for (int i = r.tail.first; i < r.tail_edge; ++i) f.tail[i - 1] = tail.at(i, vl.at(i));
-  SquareExp edge(pk.inv_s3w, pk.tail_k);
-  edge_factors(zl, r.tail_edge, r.tail.last, edge, &tail, vl, h * sh.tail, f.tail, f.tail_edge);
+  linear_exps(vl, pk.tail_f, r.tail.first, r.tail.last, f.tail);
+  square_exps(zl, pk.tail_k, r.tail_edge, r.tail.last, f.tail_edge);
+  half_erfc_run_times({zl.p, zl.scale, zl.shift, r.tail_edge, r.tail.last}, h * sh.tail, f.tail, f.tail_edge);
 }
 
 // The peak's step and long tail into b(i), each channel clamped at 0 as it is
