@@ -252,16 +252,19 @@ void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const Pe
 }
 
 // The peak's step and long tail into b(i), each channel clamped at 0 as it is
-// summed; `from` marks the channels whose background a clamp has cut.
-void add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f, int k,
+// summed; `from` marks the channels whose background a clamp has cut. Returns
+// true when a clamp did.
+bool add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f, int k,
                     double* b, int* from) {
   const double h = pk.amplitude;
+  bool clamped = false;
   const auto add = [&](int i, double v) {
     const auto ii = static_cast<std::size_t>(i - 1);
     b[ii] += v;
     if (b[ii] < 0.0) {
       b[ii] = 0.0;
       from[ii] = k + 1;
+      clamped = true;
     }
   };
   for (int i = 1; i <= r.quiet_last; ++i) add(i, h * sh.step);
@@ -270,6 +273,7 @@ void add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRu
     const double lv = sh.has_tail ? h * sh.tail * f.tail[i - 1] : 0.0;
     add(i, h * sh.step * f.step[i - 1] + lv);
   }
+  return clamped;
 }
 
 // Gradient sums of one peak (amplitude, position, width) and of the shared
@@ -405,6 +409,7 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   // channel by channel.
   std::array<PeakRuns, max_fit_peaks> runs{};
   std::array<PeakFactors, max_fit_peaks> factors{};
+  bool peak_clamps = false;  // a clamp after some peak cut a channel's background
   for (int k = 0; k < peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     const PreparedModel::Peak& pk = pm.peak[kk];
@@ -418,16 +423,20 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
       p_sum[i - 1] += h * f.gauss[i - 1] + h * sh.skew_a * f.skew[i - 1];
     if (!sh.has_step) continue;
     background_factors(pk, sh, r, f);
-    add_background(pk, sh, r, f, k, b, from);
+    peak_clamps = add_background(pk, sh, r, f, k, b, from) || peak_clamps;
   }
 
   // Values, residuals and the weights -r/sigma of the gradient.
   double sum = 0.0;
   double* const w = scratch.weight.data();
+  bool dropped = false;
   for (std::size_t ii = 0; ii < nc; ++ii) {
     if (std::fabs(p_sum[ii]) < peak_sum_floor) {
       // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
-      if (p_sum[ii] != 0.0) scratch.peak_dropped[ii] = 1;
+      if (p_sum[ii] != 0.0) {
+        scratch.peak_dropped[ii] = 1;
+        dropped = true;
+      }
       p_sum[ii] = 0.0;
     }
     const double f = b[ii] + p_sum[ii];
@@ -440,12 +449,12 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   // The weights of the peaks' own terms: none where the peak sum fell below
   // its floor. Those of a peak's background terms differ from w only where a
   // clamp after some peak cut the background (a negative step).
-  scratch.peak_weight.resize(nc);
-  double* const pw = scratch.peak_weight.data();
-  bool peak_clamps = false;
-  for (std::size_t ii = 0; ii < nc; ++ii) {
-    pw[ii] = scratch.peak_dropped[ii] ? 0.0 : w[ii];
-    peak_clamps = peak_clamps || from[ii] > 0;
+  const double* pw = w;
+  if (dropped) {
+    scratch.peak_weight.resize(nc);
+    double* const own = scratch.peak_weight.data();
+    for (std::size_t ii = 0; ii < nc; ++ii) own[ii] = scratch.peak_dropped[ii] ? 0.0 : w[ii];
+    pw = own;
   }
   scratch.background_weight.resize(peak_clamps ? nc : 0);
 
