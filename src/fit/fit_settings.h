@@ -8,6 +8,10 @@
 
 namespace fit {
 
+// Step mode in which every peak of at least Hmin has a step and a long tail
+// (the tests beside the largest peak give their start values; the fit their size).
+constexpr int step_mode_every_peak = -4;
+
 struct FitSettings {
   // Nought row: start values of the shape parameters.
   float a0 = 0.3f;               // skew amplitude nought
@@ -37,7 +41,8 @@ struct FitSettings {
   int hold_width = 0;     // 1: width held fixed
   int tie_skew_edge = 0;  // 1: skew edge tied to B
   int no_curvature = 0;   // 1: never use curvature
-  int step_mode = 0;      // 0 automatic; >0 no step detection; -2 height from step_nought; -3 no step
+  int step_mode = 0;      // 0 automatic; >0 no step detection; -2 height from step_nought; -3 no step;
+                          // -4 (step_mode_every_peak) a step and long tail under every peak of at least Hmin
   int tail_mode = 0;      // 0 automatic; 1 no long tail
   int width_mode = 0;     // 0 common width, 1 one width per peak
 

@@ -166,7 +166,8 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
     for (std::size_t k = 1; k < count; ++k)
       if (start.amplitude[k] > start.amplitude[static_cast<std::size_t>(largest)]) largest = static_cast<int>(k);
     const double h_max = start.amplitude[static_cast<std::size_t>(largest)];
-    const bool allowed = mode == 0 || redecide;
+    const bool always = mode == step_mode_every_peak;
+    const bool allowed = mode == 0 || redecide || always;
     const StepLevels lv = allowed && h_max >= settings.h_min
                               ? step_levels(ws.counts, peaks.first(count), largest, region.fwhm, settings.b0)
                               : StepLevels{};
@@ -174,14 +175,13 @@ FitStart make_fit_start(const FitWorkspace& ws, const FitSettings& settings, con
       const double sigma = std::sqrt(std::max(1.0, region.hw * lv.left)) / region.hw;
       const double difference = lv.left - lv.right;
       const bool significant = std::fabs(difference) >= settings.sigma_step * sigma;
-      // In the automatic mode a peak of at least Hmin always has its step and
+      // In the every-peak mode a peak of at least Hmin always has its step and
       // long tail: both are there under every germanium peak, and a test on a
       // few channel means beside the peak misses a tail of a few per cent,
       // whose counts next to the peak then go into the skew tail and make the
       // area too large by up to two standard deviations. The tests give the
       // start values and the step's sign; the fit determines the rest, and an
       // undetermined tail shows in the uncertainties instead of a biased area.
-      const bool always = mode == 0;
       if (significant || redecide || always) {
         shape.step = true;
         shape.step_height = difference / h_max;

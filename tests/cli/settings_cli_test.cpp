@@ -100,6 +100,7 @@ TEST(CliSettings, TheShippedConfigurationBesideTheProgramSetsTheFitChoices) {
   EXPECT_EQ(j["eval fit"]["try"], 3);
   EXPECT_NEAR(j["fit_settings"]["sigma"][0].get<double>(), 3.6, 1e-6);
   EXPECT_NEAR(j["fit_settings"]["min"][4].get<double>(), 0.0, 1e-6);
+  EXPECT_EQ(j["fit_settings"]["n"][5], -4);
   EXPECT_NEAR(j["fit_settings"]["sigma"][1].get<double>(), 3.0, 1e-6);
   EXPECT_EQ(j["fit_settings"]["limit"][4], 150);
 }

@@ -50,6 +50,20 @@ fit_gen::TruePeak singlet(double channel, double area) {
   return p;
 }
 
+// A singlet at channel 1000.3 with a step of 0.004 and a long tail of 2 % of
+// its amplitude (v 4) on a flat background, in 1400 channels.
+fit_gen::SpectrumTruth tailed_singlet(double area, double background) {
+  fit_gen::SpectrumTruth truth;
+  truth.channels = 1400;
+  truth.background = background;
+  fit_gen::TruePeak p = singlet(1000.3, area);
+  p.step = 0.004;
+  p.tail = 0.02;
+  p.tail_v = 4.0;
+  truth.peaks = {p};
+  return truth;
+}
+
 TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
   // A known line (preset) at three count levels, each on its own background;
   // 60 spectra each. With 60 trials the standard error of a mean is 0.13 and of
@@ -94,17 +108,14 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
 TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) {
   // 1e4 counts on 100 per channel with a step and a long tail of 2 % of the
   // amplitude: the channel means beside the peak show the tail in one fit in
-  // twelve, and a fit without it put the tail's counts into the skew tail (area
-  // pull mean +1.9). 60 spectra; the standard error of the mean is 0.13.
-  fit_gen::SpectrumTruth truth;
-  truth.channels = 1400;
-  truth.background = 100.0;
-  fit_gen::TruePeak p = singlet(1000.3, 1e4);
-  p.step = 0.004;
-  p.tail = 0.02;
-  p.tail_v = 4.0;
-  truth.peaks = {p};
+  // twelve, and a fit without it puts the tail's counts into the skew tail (area
+  // pull mean +1.9 in the automatic step mode). In the every-peak mode each fit
+  // has the tail. 60 spectra; the standard error of the mean is 0.13.
+  const fit_gen::SpectrumTruth truth = tailed_singlet(1e4, 100.0);
+  const fit_gen::TruePeak& p = truth.peaks[0];
   std::mt19937_64 rng(8128);
+  fit::FitSettings every_peak;
+  every_peak.step_mode = fit::step_mode_every_peak;
   Moments area;
   int with_tail = 0;
   for (int t = 0; t < 60; ++t) {
@@ -112,7 +123,7 @@ TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) 
     fit_gen::poisson_spectrum(truth, rng, s);
     fit::RegionOptions o;
     o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_gen::run_fit(s, every_peak, truth.width, 960, 1040, o, {1000.0});
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
     ASSERT_NE(f, nullptr);
     ASSERT_GT(f->area_sigma, 0.0);
@@ -307,14 +318,8 @@ TEST(GeneratedSpectra, StrongLineOnAStepAndLongTailEndsAtTheTrueMinimum) {
   // chi-square limit, and from the start the driver makes the minimiser's F is
   // within 0.01 of Levenberg-Marquardt started from the truth.
   std::mt19937_64 rng(1313);
-  fit_gen::SpectrumTruth truth;
-  truth.channels = 1400;
-  truth.background = 10.0;
-  fit_gen::TruePeak p = singlet(1000.3, 1e6);
-  p.step = 0.004;
-  p.tail = 0.02;
-  p.tail_v = 4.0;
-  truth.peaks = {p};
+  const fit_gen::SpectrumTruth truth = tailed_singlet(1e6, 10.0);
+  const fit_gen::TruePeak& p = truth.peaks[0];
   const fit::FitSettings settings;
   for (int t = 0; t < 8; ++t) {
     SCOPED_TRACE(t);

@@ -59,7 +59,8 @@ std::string settings_problem(const FitSettings& s, SettingsRow& row) {
   row = SettingsRow::n;
   const auto is_switch = [](int v) { return v == 0 || v == 1; };
   if (!is_switch(s.hold_a) || !is_switch(s.hold_b) || !is_switch(s.hold_width) || !is_switch(s.tie_skew_edge) ||
-      !is_switch(s.no_curvature) || !is_switch(s.tail_mode) || !is_switch(s.width_mode) || s.step_mode < -3)
+      !is_switch(s.no_curvature) || !is_switch(s.tail_mode) || !is_switch(s.width_mode) ||
+      s.step_mode < step_mode_every_peak)
     return "A switch of the 'N' row is out of range!";
   row = SettingsRow::sigma;
   if (!(s.sigma_peak_search > 0.0f && s.sigma_residual_search > 0.0f && s.sigma_curvature > 0.0f &&
@@ -229,7 +230,8 @@ void background_shapes_command(int) {
   if (d.run() != ui::dialog_accepted) return;
   s.no_curvature = curve ? 0 : 1;
   s.tail_mode = tail ? 0 : 1;
-  s.step_mode = step ? 0 : -3;
+  // Ticked, the step keeps the every-peak mode; any other becomes automatic.
+  s.step_mode = step ? (s.step_mode == step_mode_every_peak ? step_mode_every_peak : 0) : -3;
 }
 
 void rates_command(int) {

@@ -236,6 +236,23 @@ TEST_F(EvalDialogs, PeakShapesAndBackgroundShapesSetTheirSwitches) {
   EXPECT_EQ(s.tail_mode, 0);
 }
 
+TEST_F(EvalDialogs, TheEveryPeakStepModeIsAcceptedAndKeptByTheStepBox) {
+  EVAL_REQUIRE_CALIB();
+  queue_enter();
+  keys({"alt+s", "e"});
+  set_field(3, "0,0,0,0,0,-4,0,0");  // a step and long tail under every peak
+  keys({"enter"});
+  at([&] { EXPECT_EQ(program().fit.settings.step_mode, fit::step_mode_every_peak); });
+  keys({"alt+s", "t", "b", "enter"});  // Step stays ticked
+  at([&] { EXPECT_EQ(program().fit.settings.step_mode, fit::step_mode_every_peak); });
+  keys({"alt+s", "e"});
+  set_field(3, "0,0,0,0,0,-5,0,0");
+  keys({"enter"});
+  run();
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"A switch of the 'N' row is out of range!"});
+  EXPECT_EQ(program().fit.settings.step_mode, fit::step_mode_every_peak);
+}
+
 TEST_F(EvalDialogs, WithoutTheStepBoxTheNextFitHasNeitherStepNorLongTail) {
   EVAL_REQUIRE_CALIB();
   queue_enter();
