@@ -4,86 +4,74 @@
 #   tools/compare_auto_fit.sh BASE_BENCH NEW_BENCH [ROUNDS] [REPETITIONS]
 #
 # BASE_BENCH and NEW_BENCH are two auto_fit_bench binaries (e.g. one built from an
-# older commit in a scratch worktree, one from this tree). The two run in turn,
-# base, new, base, new, ... ROUNDS times (default 3), each with REPETITIONS
-# repetitions (default 5), so that a change of the machine's load falls on both
-# alike (on one processor, see PIN_CPU). Prints for each benchmark the median CPU time of each binary over all its
-# repetitions and the ratio base/new; with COUNT_INSTRUCTIONS=1 also the
-# instructions of one iteration of each binary's benchmarks (valgrind). Extra arguments for both binaries
-# can be given in BENCH_ARGS (e.g. BENCH_ARGS=--benchmark_filter=eu152).
+# older commit in a scratch worktree, one from this tree). For each benchmark the
+# two run in turn, base, new, base, new, ... ROUNDS times (default 5), each time
+# with REPETITIONS repetitions (default 3), on one processor (PIN_CPU, default 1;
+# PIN_CPU=none for no pinning), so that a change of the machine's load falls on
+# both alike. Prints for each benchmark the median CPU time of each binary over
+# all its repetitions, the ratio of the medians and the median of the ratios of
+# the pairs run one after the other. With COUNT_INSTRUCTIONS=1 it also prints the
+# instructions of the fit itself (fit_region_command, one iteration), counted by
+# valgrind's callgrind: deterministic where times are not on a shared machine.
+# Extra arguments for both binaries can be given in BENCH_ARGS (e.g.
+# BENCH_ARGS=--benchmark_filter=eu152).
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
   echo "usage: $0 BASE_BENCH NEW_BENCH [ROUNDS] [REPETITIONS]" >&2
   exit 2
 fi
-base=$1
-new=$2
-rounds=${3:-3}
-reps=${4:-5}
-for b in "$base" "$new"; do
+for b in "$1" "$2"; do
   if [[ ! -x $b ]]; then
     echo "$0: not an executable: $b" >&2
     exit 2
   fi
 done
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-read -r -a extra <<<"${BENCH_ARGS:-}"
-# Both binaries on one processor (PIN_CPU, default 1; PIN_CPU=none for no pinning),
-# so that neither gains from where the scheduler happens to put it.
-pin=()
-if [[ ${PIN_CPU:-1} != none ]] && command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${PIN_CPU:-1}"); fi
+python3 - "$@" <<'PY'
+import json, os, shutil, statistics, subprocess, sys
 
-run() {  # run BINARY JSON_FILE
-  "${pin[@]}" "$1" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=false \
-    --benchmark_out="$2" --benchmark_out_format=json "${extra[@]}" >/dev/null 2>&1
-}
+base, new = sys.argv[1], sys.argv[2]
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+reps = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+extra = os.environ.get("BENCH_ARGS", "").split()
+run_extra = [a for a in extra if not a.startswith("--benchmark_filter")]  # one benchmark at a time
+cpu = os.environ.get("PIN_CPU", "1")
+pin = ["taskset", "-c", cpu] if cpu != "none" and shutil.which("taskset") else []
 
-for ((r = 1; r <= rounds; ++r)); do
-  run "$base" "$out/base_$r.json"
-  run "$new" "$out/new_$r.json"
-done
+def names(binary):
+    out = subprocess.run([binary, "--benchmark_list_tests"] + extra, capture_output=True, text=True, check=True)
+    return out.stdout.split()
 
-python3 - "$out" "$rounds" <<'EOF'
-import json, statistics, sys
-folder, rounds = sys.argv[1], int(sys.argv[2])
+def cpu_ms(binary, name):
+    out = subprocess.run(pin + [binary, f"--benchmark_filter=^{name}$", f"--benchmark_repetitions={reps}",
+                                "--benchmark_format=json"] + run_extra, capture_output=True, text=True, check=True)
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return [b["cpu_time"] * scale[b.get("time_unit", "ns")] for b in json.loads(out.stdout)["benchmarks"]
+            if b.get("run_type") == "iteration" and "error_occurred" not in b]
 
-def cpu_ms(kind):
-    times = {}
-    for r in range(1, rounds + 1):
-        with open(f"{folder}/{kind}_{r}.json") as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("run_type") != "iteration" or "error_occurred" in b:
-                    continue
-                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-                times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
-    return times
-
-base, new = cpu_ms("base"), cpu_ms("new")
-print(f"{'benchmark':40} {'base ms':>10} {'new ms':>10} {'ratio':>7}")
-for name in base:
-    if name not in new:
+print(f"{'benchmark':36} {'base ms':>9} {'new ms':>9} {'ratio':>6} {'paired':>7}")
+for name in names(new):
+    if name not in names(base):
         continue
-    b, n = statistics.median(base[name]), statistics.median(new[name])
-    print(f"{name:40} {b:10.3f} {n:10.3f} {b / n:7.2f}")
-EOF
+    tb, tn, pairs = [], [], []
+    for _ in range(rounds):
+        b, n = cpu_ms(base, name), cpu_ms(new, name)
+        tb += b
+        tn += n
+        pairs.append(statistics.median(b) / statistics.median(n))
+    mb, mn = statistics.median(tb), statistics.median(tn)
+    print(f"{name:36} {mb:9.3f} {mn:9.3f} {mb / mn:6.2f} {statistics.median(pairs):7.2f}")
 
-# Instructions of the fit itself (fit_region_command, one iteration of each
-# benchmark), by valgrind's callgrind: deterministic where the times are not,
-# but slow, so only on request (COUNT_INSTRUCTIONS=1).
-if [[ ${COUNT_INSTRUCTIONS:-0} == 1 ]] && command -v valgrind >/dev/null 2>&1; then
-  names=$("$new" --benchmark_list_tests "${extra[@]}" 2>/dev/null)
-  printf '%-40s %14s %14s %7s\n' "instructions" "base" "new" "ratio"
-  for name in $names; do
-    counts=()
-    for b in "$base" "$new"; do
-      valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='fit::fit_region_command*' \
-        "$b" --benchmark_filter="^${name}\$" --benchmark_min_time=0 >/dev/null 2>"$out/callgrind.txt" || true
-      counts+=("$(awk '/Collected/ {print $4}' "$out/callgrind.txt")")
-    done
-    python3 -c "import sys; b, n = int(sys.argv[2]), int(sys.argv[3]); print(f'{sys.argv[1]:40} {b:14d} {n:14d} {b / n:7.2f}')" \
-      "$name" "${counts[0]:-0}" "${counts[1]:-1}"
-  done
-fi
+if os.environ.get("COUNT_INSTRUCTIONS") == "1" and shutil.which("valgrind"):
+    print(f"{'instructions':36} {'base':>13} {'new':>13} {'ratio':>6}")
+    for name in names(new):
+        counts = []
+        for binary in (base, new):
+            r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                "--toggle-collect=fit::fit_region_command*", binary, f"--benchmark_filter=^{name}$",
+                                "--benchmark_min_time=0"], capture_output=True, text=True)
+            counts.append(next((int(l.split()[3]) for l in r.stderr.splitlines() if "Collected" in l), 0))
+        if counts[1]:
+            print(f"{name:36} {counts[0]:13d} {counts[1]:13d} {counts[0] / counts[1]:6.2f}")
+PY
