@@ -164,8 +164,13 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
     summary.iterations += again.iterations;
     summary.evaluations += again.evaluations;
   };
+  // Every exit but convergence and a trial below Fmin leaves the fit short of
+  // its minimum: a late step back, the iteration limit, more line steps than
+  // parameters or an uphill direction (the last two: the secant inverse Hessian
+  // no longer describes F). The evaluation limit is final.
   const auto unfinished = [](const MinimiseSummary& r) {
-    return r.exit == MinimiseExit::step_back || r.stop == MinimiseStop::iteration_limit;
+    return r.exit == MinimiseExit::step_back || r.stop == MinimiseStop::iteration_limit ||
+           r.stop == MinimiseStop::line_step_limit || r.stop == MinimiseStop::uphill_direction;
   };
   const auto run_to_end = [&] {
     while (unfinished(summary) && ws.restarts < max_restarts) {
@@ -181,10 +186,12 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
   // which a ramp of the polynomial, cut off at zero, stands in for the step or
   // the long tail (the continuum under the peaks is never negative). It is
   // fitted once more from that point with the polynomial flat at the mean level
-  // the counts give for it, and the better of the two results is kept.
-  const int ndf = ws.channels - ws.state.n;
-  const bool poor = ndf >= 1 && 2.0 * ws.state.objective / ndf > 1.0 + limits.chi2_sigma * std::sqrt(2.0 / ndf);
-  if (poor && negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
+  // the counts give for it, and the better of the two results is kept. This is
+  // done for every fit that ends with the clamp in effect, not only for those
+  // above their chi-square limit: under an intense line the ramp fits within
+  // the limit and still takes counts from the area (at 10^6-10^7 counts on a
+  // background of 1 per channel the area's spread doubled).
+  if (negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
     const MinimiserState kept = ws.state;
     const MinimiseSummary kept_summary = summary;
     const int kept_restarts = ws.restarts;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fit/parameter_start.h"
@@ -307,6 +308,35 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
     EXPECT_LT(f - best, 0.01);
   }
   RecordProperty("restarted", restarted);
+}
+
+TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAtZero) {
+  // 10^7 counts with a step and a long tail on 1 count per channel, without
+  // noise (the expected counts, rounded). The left end of the region holds
+  // thousands of counts of step and long tail; the start's polynomial falls
+  // steeply from there, goes below zero and is cut off, and the fit used to
+  // come to rest within its chi-square limit with that ramp standing in for
+  // part of the long tail: the area 7000 counts (0.8 Cramer-Rao bound) off
+  // on counts without noise. From a flat polynomial the fit finds the truth.
+  const fit_gen::SpectrumTruth truth = tailed_singlet(1e7, 1.0);
+  const std::vector<double> mu = fit_gen::expected_counts(truth);
+  std::mt19937_64 rng(1);
+  model::Spectrum s;
+  fit_gen::poisson_spectrum(truth, rng, s);
+  for (std::size_t c = 0; c < mu.size(); ++c) s.counts[c] = std::round(mu[c]);
+  for (const char* name : {"default", "every peak with step and long tail"}) {
+    SCOPED_TRACE(name);
+    fit::FitSettings settings;
+    if (std::string(name) != "default") settings.step_mode = fit::step_mode_every_peak;
+    fit::RegionOptions o;
+    o.tries = 1;
+    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
+    ASSERT_NE(f, nullptr);
+    const double bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
+    EXPECT_LT(std::fabs(f->area - 1e7), 0.2 * bound) << f->area;
+    EXPECT_LT(f->chi2r, 0.5);
+  }
 }
 
 TEST(GeneratedSpectra, StrongLineOnAStepAndLongTailEndsAtTheTrueMinimum) {
