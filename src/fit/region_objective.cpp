@@ -279,74 +279,115 @@ bool add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRu
 // Gradient sums of one peak (amplitude, position, width) and of the shared
 // parameters, in the order of the channel-by-channel model.
 struct GradientSums {
-  double h = 0.0, p = 0.0, w = 0.0;             // this peak's
+  double h = 0.0, p = 0.0, w = 0.0;  // this peak's
 };
 struct SharedSums {
   double a = 0.0, b = 0.0, step = 0.0, tail = 0.0, v = 0.0;
 };
 
-// The derivative terms of the peak itself at channel i, weighted by pw.
-inline void add_peak_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i, double pw,
-                           GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double u = x * pk.inv_w;
-  const double gauss = f.gauss[ii];
-  const double dg = -2.0 * u * (h * gauss) * pk.inv_w;
-  const double c_skew = f.skew[ii];
-  const double t_slope = h * sh.skew_a * c_skew * pk.inv_bw;
-  const double d_edge = f.skew_edge[ii];
-  const double d = dg + t_slope + d_edge;
-  g.h += pw * (gauss + sh.skew_a * c_skew);
-  g.p += pw * -d;
-  g.w += pw * (-d * u);
-  s.a += pw * (h * c_skew);
-  const double d_b = sh.tied ? (-d_edge * x - t_slope * x) * sh.inv_b
-                             : (-d_edge * sh.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
-  s.b += pw * d_b;
+// The derivative terms of one peak summed over its channels: `quiet` (the sum
+// of bw over 1..quiet_last, the constant step H*S), then the tail zone, then
+// the core, where the peak's own terms (weights pw) come before its background
+// terms (weights bw) at each channel. The sums live in locals so that they stay
+// in registers through the loops, and the switches are template arguments so
+// that the loops carry no tests. Every product is formed as the per-channel
+// model forms it, left to right (a factor hoisted out of a loop is the left
+// part of such a product), so the sums are the same to the last bit.
+template <bool has_step, bool has_tail, bool tied>
+void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f,
+                   const double* pw, const double* bw, double quiet, GradientSums& own, SharedSums& shared) {
+  const double h = pk.amplitude, pos = pk.position, inv_w = pk.inv_w;
+  const double h_a = h * sh.skew_a, h_s = h * sh.step, h_t = h * sh.tail;
+  double gh = 0.0, gp = 0.0, gw = 0.0;
+  double sa = shared.a, sb = shared.b, s_step = shared.step, s_tail = shared.tail, sv = shared.v;
+
+  // Peak terms at channel i (index ii), weight wt.
+  const auto peak_terms = [&](int i, std::size_t ii, double wt) __attribute__((always_inline)) {
+    const double x = i - pos;
+    const double u = x * inv_w;
+    const double gauss = f.gauss[ii];
+    const double dg = -2.0 * u * (h * gauss) * inv_w;
+    const double c_skew = f.skew[ii];
+    const double t_slope = h_a * c_skew * pk.inv_bw;
+    const double d_edge = f.skew_edge[ii];
+    const double d = dg + t_slope + d_edge;
+    gh += wt * (gauss + sh.skew_a * c_skew);
+    gp += wt * -d;
+    gw += wt * (-d * u);
+    sa += wt * (h * c_skew);
+    double d_b;
+    if constexpr (tied) d_b = (-d_edge * x - t_slope * x) * sh.inv_b;
+    else d_b = (-d_edge * sh.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
+    sb += wt * d_b;
+  };
+  // Step and long-tail terms at a channel of the core.
+  const auto core_terms = [&](int i, std::size_t ii, double wt) __attribute__((always_inline)) {
+    const double x = i - pos;
+    const double u = x * inv_w;
+    const double m_step = f.step[ii];
+    const double step_slope = h_s * f.step_edge[ii] * pk.inv_s2w;
+    double c_long = 0.0, l_slope = 0.0, d_long = 0.0;
+    if constexpr (has_tail) {
+      c_long = f.tail[ii];
+      l_slope = h_t * c_long * pk.inv_vw;
+      d_long = f.tail_edge[ii];
+    }
+    const double db = step_slope + l_slope + d_long;
+    gh += wt * (sh.step * m_step + sh.tail * c_long);
+    gp += wt * -db;
+    gw += wt * (-db * u);
+    s_step += wt * (h * m_step);
+    if constexpr (has_tail) {
+      s_tail += wt * (h * c_long);
+      sv += wt * (-(x * l_slope + d_long * sh.tail_offset * pk.tail_scale) * sh.inv_v);
+    }
+  };
+
+  if constexpr (has_step) {
+    gh += sh.step * quiet;
+    s_step += h * quiet;
+    // Only the step at full height and the long tail's exponential are left here.
+    for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      const double wt = bw[ii];
+      const double x = i - pos;
+      const double el = f.tail[ii];
+      const double l_slope = h_t * el * pk.inv_vw;
+      gh += wt * (sh.step + sh.tail * el);
+      gp += wt * -l_slope;
+      gw += wt * (-l_slope * x * inv_w);
+      s_step += wt * h;
+      s_tail += wt * (h * el);
+      sv += wt * (-(x * l_slope) * sh.inv_v);
+    }
+  }
+  // The core: background terms throughout, the peak's own where it is non-zero.
+  const Run both = r.peak_part;
+  const int before_last = both.empty() ? r.core.last : both.first - 1;
+  if constexpr (has_step)
+    for (int i = r.core.first; i <= before_last; ++i) core_terms(i, static_cast<std::size_t>(i - 1), bw[i - 1]);
+  for (int i = both.first; i <= both.last; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    peak_terms(i, ii, pw[ii]);
+    if constexpr (has_step) core_terms(i, ii, bw[ii]);
+  }
+  if constexpr (has_step)
+    if (!both.empty())
+      for (int i = both.last + 1; i <= r.core.last; ++i) core_terms(i, static_cast<std::size_t>(i - 1), bw[i - 1]);
+
+  own.h = gh;
+  own.p = gp;
+  own.w = gw;
+  shared = {sa, sb, s_step, s_tail, sv};
 }
 
-// The derivative terms of the peak's step and long tail at a channel of the core.
-inline void add_core_background_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
-                                      double bw, GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double u = x * pk.inv_w;
-  const double m_step = f.step[ii];
-  const double step_slope = h * sh.step * f.step_edge[ii] * pk.inv_s2w;
-  double c_long = 0.0, l_slope = 0.0, d_long = 0.0;
-  if (sh.has_tail) {
-    c_long = f.tail[ii];
-    l_slope = h * sh.tail * c_long * pk.inv_vw;
-    d_long = f.tail_edge[ii];
-  }
-  const double db = step_slope + l_slope + d_long;
-  g.h += bw * (sh.step * m_step + sh.tail * c_long);
-  g.p += bw * -db;
-  g.w += bw * (-db * u);
-  s.step += bw * (h * m_step);
-  if (sh.has_tail) {
-    s.tail += bw * (h * c_long);
-    s.v += bw * (-(x * l_slope + d_long * sh.tail_offset * pk.tail_scale) * sh.inv_v);
-  }
-}
+using PeakGradient = void (*)(const PreparedModel::Peak&, const Shape&, const PeakRuns&, const PeakFactors&,
+                              const double*, const double*, double, GradientSums&, SharedSums&);
 
-// The same where only the step at full height and the long tail's exponential are left.
-inline void add_tail_zone_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
-                                double bw, GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double el = f.tail[ii];
-  const double l_slope = h * sh.tail * el * pk.inv_vw;
-  g.h += bw * (sh.step + sh.tail * el);
-  g.p += bw * -l_slope;
-  g.w += bw * (-l_slope * x * pk.inv_w);
-  s.step += bw * h;
-  s.tail += bw * (h * el);
-  s.v += bw * (-(x * l_slope) * sh.inv_v);
+PeakGradient peak_gradient_for(const Shape& sh) {
+  if (!sh.has_step) return sh.tied ? peak_gradient<false, false, true> : peak_gradient<false, false, false>;
+  if (!sh.has_tail) return sh.tied ? peak_gradient<true, false, true> : peak_gradient<true, false, false>;
+  return sh.tied ? peak_gradient<true, true, true> : peak_gradient<true, true, false>;
 }
 
 }  // namespace
@@ -479,12 +520,10 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   if (m.has_curvature) put(map.curvature, g_curv);
 
   SharedSums shared;
+  const PeakGradient peak_sums = peak_gradient_for(sh);
   for (int k = 0; k < peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    const PreparedModel::Peak& pk = pm.peak[kk];
     const PeakRuns& r = runs[kk];
-    const PeakFactors& f = factors[kk];
-    GradientSums own;
     // Weights of this peak's background terms: none where a clamp after one of
     // the peaks before it cut them.
     const double* bw = w;
@@ -493,31 +532,12 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
       for (std::size_t ii = 0; ii < nc; ++ii) own_bw[ii] = from[ii] <= k ? w[ii] : 0.0;
       bw = own_bw;
     }
-    if (sh.has_step) {
-      // The constant step left of the peak's reach: H*S.
-      double quiet = 0.0;
+    // The constant step left of the peak's reach: H*S.
+    double quiet = 0.0;
+    if (sh.has_step)
       for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
-      own.h += sh.step * quiet;
-      shared.step += pk.amplitude * quiet;
-      for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i)
-        add_tail_zone_terms(pk, sh, f, i, bw[i - 1], own, shared);
-    }
-    // The core: background terms throughout, the peak's own where it is non-zero.
-    const Run both = r.peak_part;
-    const auto background_only = [&](int from_channel, int to_channel) {
-      if (!sh.has_step) return;
-      for (int i = from_channel; i <= to_channel; ++i) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
-    };
-    if (both.empty()) {
-      background_only(r.core.first, r.core.last);
-    } else {
-      background_only(r.core.first, both.first - 1);
-      for (int i = both.first; i <= both.last; ++i) {
-        add_peak_terms(pk, sh, f, i, pw[i - 1], own, shared);
-        if (sh.has_step) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
-      }
-      background_only(both.last + 1, r.core.last);
-    }
+    GradientSums own;
+    peak_sums(pm.peak[kk], sh, r, factors[kk], pw, bw, quiet, own, shared);
     put(map.amplitude[kk], own.h);
     put(map.position[kk], own.p);
     put(map.width[kk], own.w);
