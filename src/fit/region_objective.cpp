@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fit/gradient_rows.h"
 #include "fit/half_erfc.h"
 #include "fit/half_erfc_run.h"
 #include "fit/peak_model.h"
@@ -285,95 +286,84 @@ struct SharedSums {
   double a = 0.0, b = 0.0, step = 0.0, tail = 0.0, v = 0.0;
 };
 
-// The derivative terms of one peak summed over its channels: `quiet` (the sum
-// of bw over 1..quiet_last, the constant step H*S), then the tail zone, then
-// the core, where the peak's own terms (weights pw) come before its background
-// terms (weights bw) at each channel. The sums live in locals so that they stay
-// in registers through the loops, and the switches are template arguments so
-// that the loops carry no tests. Every product is formed as the per-channel
-// model forms it, left to right (a factor hoisted out of a loop is the left
-// part of such a product), so the sums are the same to the last bit.
-template <bool has_step, bool has_tail, bool tied>
-void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f,
-                   const double* pw, const double* bw, double quiet, GradientSums& own, SharedSums& shared) {
-  const double h = pk.amplitude, pos = pk.position, inv_w = pk.inv_w;
-  const double h_a = h * sh.skew_a, h_s = h * sh.step, h_t = h * sh.tail;
+// Rows of the weighted derivative terms of one peak (gradient_rows.h): those of
+// the step and long tail over the tail zone and the core (which do not
+// overlap), those of the peak itself over its peak part.
+struct PeakTermRows {
+  TermRows background, peak;
+};
+constexpr int row_count = 11;
+
+PeakTermRows term_rows(double* t, std::size_t nc) {
+  return {{t, t + nc, t + 2 * nc, t + 3 * nc, t + 4 * nc, t + 5 * nc},
+          {t + 6 * nc, t + 7 * nc, t + 8 * nc, t + 9 * nc, t + 10 * nc, nullptr}};
+}
+
+// The rows of one peak with weights pw (its own terms) and bw (its background terms).
+void make_term_rows(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f,
+                    const double* pw, const double* bw, const PeakTermRows& rows) {
+  const PeakRowInput in{pk.amplitude, pk.position,    pk.inv_w,     sh.skew_a,     pk.inv_bw,   sh.inv_b,
+                        sh.skew_offset, pk.skew_scale, sh.step,     pk.inv_s2w,    sh.tail,     pk.inv_vw,
+                        sh.inv_v,       sh.tail_offset, pk.tail_scale, f.gauss,    f.skew,      f.skew_edge,
+                        f.step,         f.step_edge,   f.tail,        f.tail_edge};
+  if (sh.has_step) {
+    tail_zone_rows(in, bw, r.tail_zone.first, r.tail_zone.last, rows.background);
+    core_rows(in, sh.has_tail, bw, r.core.first, r.core.last, rows.background);
+  }
+  peak_rows(in, sh.tied, pw, r.peak_part.first, r.peak_part.last, rows.peak);
+}
+
+// The gradient sums of one peak from its rows: `quiet` (the sum of the
+// background weights over 1..quiet_last, where the step is constant at H*S)
+// first, then the tail zone, then the core, where at each channel the peak's
+// own term comes before its background term: the order of the channel-by-
+// channel model. The sums live in locals so that they stay in registers.
+template <bool has_step, bool has_tail>
+void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakTermRows& rows,
+                   double quiet, GradientSums& own, SharedSums& shared) {
+  const TermRows& b = rows.background;
+  const TermRows& pr = rows.peak;
   double gh = 0.0, gp = 0.0, gw = 0.0;
   double sa = shared.a, sb = shared.b, s_step = shared.step, s_tail = shared.tail, sv = shared.v;
-
-  // Peak terms at channel i (index ii), weight wt.
-  const auto peak_terms = [&](int i, std::size_t ii, double wt) __attribute__((always_inline)) {
-    const double x = i - pos;
-    const double u = x * inv_w;
-    const double gauss = f.gauss[ii];
-    const double dg = -2.0 * u * (h * gauss) * inv_w;
-    const double c_skew = f.skew[ii];
-    const double t_slope = h_a * c_skew * pk.inv_bw;
-    const double d_edge = f.skew_edge[ii];
-    const double d = dg + t_slope + d_edge;
-    gh += wt * (gauss + sh.skew_a * c_skew);
-    gp += wt * -d;
-    gw += wt * (-d * u);
-    sa += wt * (h * c_skew);
-    double d_b;
-    if constexpr (tied) d_b = (-d_edge * x - t_slope * x) * sh.inv_b;
-    else d_b = (-d_edge * sh.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
-    sb += wt * d_b;
-  };
-  // Step and long-tail terms at a channel of the core.
-  const auto core_terms = [&](int i, std::size_t ii, double wt) __attribute__((always_inline)) {
-    const double x = i - pos;
-    const double u = x * inv_w;
-    const double m_step = f.step[ii];
-    const double step_slope = h_s * f.step_edge[ii] * pk.inv_s2w;
-    double c_long = 0.0, l_slope = 0.0, d_long = 0.0;
+  const auto background = [&](std::size_t ii) __attribute__((always_inline)) {
+    gh += b.h[ii];
+    gp += b.p[ii];
+    gw += b.w[ii];
+    s_step += b.s1[ii];
     if constexpr (has_tail) {
-      c_long = f.tail[ii];
-      l_slope = h_t * c_long * pk.inv_vw;
-      d_long = f.tail_edge[ii];
-    }
-    const double db = step_slope + l_slope + d_long;
-    gh += wt * (sh.step * m_step + sh.tail * c_long);
-    gp += wt * -db;
-    gw += wt * (-db * u);
-    s_step += wt * (h * m_step);
-    if constexpr (has_tail) {
-      s_tail += wt * (h * c_long);
-      sv += wt * (-(x * l_slope + d_long * sh.tail_offset * pk.tail_scale) * sh.inv_v);
+      s_tail += b.s2[ii];
+      sv += b.s3[ii];
     }
   };
-
   if constexpr (has_step) {
     gh += sh.step * quiet;
-    s_step += h * quiet;
-    // Only the step at full height and the long tail's exponential are left here.
+    s_step += pk.amplitude * quiet;
     for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) {
       const auto ii = static_cast<std::size_t>(i - 1);
-      const double wt = bw[ii];
-      const double x = i - pos;
-      const double el = f.tail[ii];
-      const double l_slope = h_t * el * pk.inv_vw;
-      gh += wt * (sh.step + sh.tail * el);
-      gp += wt * -l_slope;
-      gw += wt * (-l_slope * x * inv_w);
-      s_step += wt * h;
-      s_tail += wt * (h * el);
-      sv += wt * (-(x * l_slope) * sh.inv_v);
+      gh += b.h[ii];
+      gp += b.p[ii];
+      gw += b.w[ii];
+      s_step += b.s1[ii];
+      s_tail += b.s2[ii];
+      sv += b.s3[ii];
     }
   }
-  // The core: background terms throughout, the peak's own where it is non-zero.
   const Run both = r.peak_part;
   const int before_last = both.empty() ? r.core.last : both.first - 1;
   if constexpr (has_step)
-    for (int i = r.core.first; i <= before_last; ++i) core_terms(i, static_cast<std::size_t>(i - 1), bw[i - 1]);
+    for (int i = r.core.first; i <= before_last; ++i) background(static_cast<std::size_t>(i - 1));
   for (int i = both.first; i <= both.last; ++i) {
     const auto ii = static_cast<std::size_t>(i - 1);
-    peak_terms(i, ii, pw[ii]);
-    if constexpr (has_step) core_terms(i, ii, bw[ii]);
+    gh += pr.h[ii];
+    gp += pr.p[ii];
+    gw += pr.w[ii];
+    sa += pr.s1[ii];
+    sb += pr.s2[ii];
+    if constexpr (has_step) background(ii);
   }
   if constexpr (has_step)
     if (!both.empty())
-      for (int i = both.last + 1; i <= r.core.last; ++i) core_terms(i, static_cast<std::size_t>(i - 1), bw[i - 1]);
+      for (int i = both.last + 1; i <= r.core.last; ++i) background(static_cast<std::size_t>(i - 1));
 
   own.h = gh;
   own.p = gp;
@@ -381,13 +371,12 @@ void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRun
   shared = {sa, sb, s_step, s_tail, sv};
 }
 
-using PeakGradient = void (*)(const PreparedModel::Peak&, const Shape&, const PeakRuns&, const PeakFactors&,
-                              const double*, const double*, double, GradientSums&, SharedSums&);
+using PeakGradient = void (*)(const PreparedModel::Peak&, const Shape&, const PeakRuns&, const PeakTermRows&, double,
+                              GradientSums&, SharedSums&);
 
 PeakGradient peak_gradient_for(const Shape& sh) {
-  if (!sh.has_step) return sh.tied ? peak_gradient<false, false, true> : peak_gradient<false, false, false>;
-  if (!sh.has_tail) return sh.tied ? peak_gradient<true, false, true> : peak_gradient<true, false, false>;
-  return sh.tied ? peak_gradient<true, true, true> : peak_gradient<true, true, false>;
+  if (!sh.has_step) return peak_gradient<false, false>;
+  return sh.has_tail ? peak_gradient<true, true> : peak_gradient<true, false>;
 }
 
 }  // namespace
@@ -402,6 +391,7 @@ void ObjectiveScratch::reserve(int channels) {
   peak_dropped.reserve(n);
   peak_weight.reserve(n);
   background_weight.reserve(n);
+  rows.reserve(n * row_count);
 }
 
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
@@ -498,6 +488,7 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     pw = own;
   }
   scratch.background_weight.resize(peak_clamps ? nc : 0);
+  scratch.rows.resize(nc * row_count);
 
   const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
   std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
@@ -536,8 +527,10 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     double quiet = 0.0;
     if (sh.has_step)
       for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
+    const PeakTermRows rows = term_rows(scratch.rows.data(), nc);
+    make_term_rows(pm.peak[kk], sh, r, factors[kk], pw, bw, rows);
     GradientSums own;
-    peak_sums(pm.peak[kk], sh, r, factors[kk], pw, bw, quiet, own, shared);
+    peak_sums(pm.peak[kk], sh, r, rows, quiet, own, shared);
     put(map.amplitude[kk], own.h);
     put(map.position[kk], own.p);
     put(map.width[kk], own.w);
