@@ -166,6 +166,7 @@ struct ObjectiveScratch {
   std::vector<double> peak_weight;        // weight of the peaks' own derivative terms
   std::vector<double> background_weight;  // weight of one peak's background terms (after clamps)
   std::vector<double> rows;               // one peak's weighted derivative terms, per parameter, per channel
+  std::vector<double> running_weight;     // sums of the weights over channels 1..j
   void reserve(int channels);
 };
 

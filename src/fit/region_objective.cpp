@@ -392,6 +392,7 @@ void ObjectiveScratch::reserve(int channels) {
   peak_weight.reserve(n);
   background_weight.reserve(n);
   rows.reserve(n * row_count);
+  running_weight.reserve(n + 1);
 }
 
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
@@ -438,8 +439,9 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   // Each peak over the channels it reaches, in peak order, so that the
   // background of every channel is summed (and clamped) in the same order as
   // channel by channel.
-  std::array<PeakRuns, max_fit_peaks> runs{};
-  std::array<PeakFactors, max_fit_peaks> factors{};
+  // Only the first `peaks` entries are used, each set below: not cleared first.
+  std::array<PeakRuns, max_fit_peaks> runs;
+  std::array<PeakFactors, max_fit_peaks> factors;
   bool peak_clamps = false;  // a clamp after some peak cut a channel's background
   for (int k = 0; k < peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
@@ -510,6 +512,20 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   put(map.slope, g_slope);
   if (m.has_curvature) put(map.curvature, g_curv);
 
+  // running_w[j] = w(1) + ... + w(j), summed from 0 in channel order, up to the
+  // longest run of constant step.
+  const double* running_w = nullptr;
+  if (sh.has_step && !peak_clamps) {
+    int longest = 0;
+    for (int k = 0; k < peaks; ++k) longest = std::max(longest, runs[static_cast<std::size_t>(k)].quiet_last);
+    scratch.running_weight.resize(static_cast<std::size_t>(longest) + 1);
+    double* const sums = scratch.running_weight.data();
+    double run_sum = 0.0;
+    sums[0] = run_sum;
+    for (int i = 1; i <= longest; ++i) sums[i] = run_sum += w[i - 1];
+    running_w = sums;
+  }
+
   SharedSums shared;
   const PeakGradient peak_sums = peak_gradient_for(sh);
   for (int k = 0; k < peaks; ++k) {
@@ -523,10 +539,17 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
       for (std::size_t ii = 0; ii < nc; ++ii) own_bw[ii] = from[ii] <= k ? w[ii] : 0.0;
       bw = own_bw;
     }
-    // The constant step left of the peak's reach: H*S.
+    // The constant step left of the peak's reach: H*S. Without clamps every
+    // peak has the same weights, and the sum over 1..quiet_last, made from 0 in
+    // channel order, is the running sum of w there.
     double quiet = 0.0;
-    if (sh.has_step)
-      for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
+    if (sh.has_step) {
+      if (peak_clamps) {
+        for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
+      } else {
+        quiet = running_w[static_cast<std::size_t>(r.quiet_last)];
+      }
+    }
     const PeakTermRows rows = term_rows(scratch.rows.data(), nc);
     make_term_rows(pm.peak[kk], sh, r, factors[kk], pw, bw, rows);
     GradientSums own;
