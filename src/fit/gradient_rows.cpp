@@ -1,15 +1,5 @@
 #include "fit/gradient_rows.h"
-
-// As in half_erfc_run.cpp: also an AVX2 version where the loader can choose,
-// and no multiply-add fusion (the file is compiled with -ffp-contract=off).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define GRADIENT_ROWS_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef GRADIENT_ROWS_CLONES
-#define GRADIENT_ROWS_CLONES
-#endif
+#include "fit/simd_clones.h"
 
 namespace fit {
 
@@ -95,19 +85,19 @@ template <bool has_tail>
 
 }  // namespace
 
-GRADIENT_ROWS_CLONES void peak_rows(const PeakRowInput& in, bool tied, const double* wt, int first, int last,
+FIT_SIMD_CLONES void peak_rows(const PeakRowInput& in, bool tied, const double* wt, int first, int last,
                                     const TermRows& out) {
   if (tied) peak_loop<true>(in, wt, first, last, out);
   else peak_loop<false>(in, wt, first, last, out);
 }
 
-GRADIENT_ROWS_CLONES void core_rows(const PeakRowInput& in, bool has_tail, const double* wt, int first, int last,
+FIT_SIMD_CLONES void core_rows(const PeakRowInput& in, bool has_tail, const double* wt, int first, int last,
                                     const TermRows& out) {
   if (has_tail) core_loop<true>(in, wt, first, last, out);
   else core_loop<false>(in, wt, first, last, out);
 }
 
-GRADIENT_ROWS_CLONES void tail_zone_rows(const PeakRowInput& input, const double* __restrict wt, int first, int last,
+FIT_SIMD_CLONES void tail_zone_rows(const PeakRowInput& input, const double* __restrict wt, int first, int last,
                                          const TermRows& out) {
   const PeakRowInput in = input;
   const double h = in.h, pos = in.position, inv_w = in.inv_w, h_t = h * in.tail;

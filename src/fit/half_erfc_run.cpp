@@ -4,24 +4,11 @@
 
 #include "fit/half_erfc.h"
 #include "fit/peak_model.h"
-
-// Where the loader can choose between versions of a function (x86-64, ELF),
-// each loop is also compiled for AVX2, four channels per instruction, and the
-// version the processor runs is taken. The file is compiled with
-// -ffp-contract=off, so no version fuses a multiply and an add: all give the
-// same bits.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define HALF_ERFC_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef HALF_ERFC_CLONES
-#define HALF_ERFC_CLONES
-#endif
+#include "fit/simd_clones.h"
 
 namespace fit {
 
-HALF_ERFC_CLONES void half_erfc_run(const HalfErfcRun& run, double* value, double* slope) {
+FIT_SIMD_CLONES void half_erfc_run(const HalfErfcRun& run, double* value, double* slope) {
   for (int i = run.first; i <= run.last; ++i) {
     const HalfErfc f = half_erfc_with((i - run.p) * run.scale + run.shift, slope[i - 1]);
     value[i - 1] = f.value;
@@ -29,7 +16,7 @@ HALF_ERFC_CLONES void half_erfc_run(const HalfErfcRun& run, double* value, doubl
   }
 }
 
-HALF_ERFC_CLONES void half_erfc_run_times(const HalfErfcRun& run, double height, double* value, double* slope) {
+FIT_SIMD_CLONES void half_erfc_run_times(const HalfErfcRun& run, double height, double* value, double* slope) {
   for (int i = run.first; i <= run.last; ++i) {
     const HalfErfc f = half_erfc_with((i - run.p) * run.scale + run.shift, slope[i - 1]);
     const double e = value[i - 1];
