@@ -65,6 +65,15 @@ fit_gen::SpectrumTruth tailed_singlet(double area, double background) {
   return truth;
 }
 
+// One fit of the region 960..1040 with a line preset at channel 1000, Try 1:
+// the known line of the pull and minimum tests.
+fit_gen::FitRun fit_preset_line(const model::Spectrum& s, const fit::FitSettings& settings,
+                                const model::WidthCalibration& width) {
+  fit::RegionOptions o;
+  o.tries = 1;
+  return fit_gen::run_fit(s, settings, width, 960, 1040, o, {1000.0});
+}
+
 TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
   // A known line (preset) at three count levels, each on its own background;
   // 60 spectra each. With 60 trials the standard error of a mean is 0.13 and of
@@ -84,9 +93,7 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     for (int t = 0; t < 60; ++t) {
       model::Spectrum s;
       fit_gen::poisson_spectrum(truth, rng, s);
-      fit::RegionOptions o;
-      o.tries = 1;
-      const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+      const fit_gen::FitRun run = fit_preset_line(s, fit::FitSettings{}, truth.width);
       const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
       ASSERT_NE(f, nullptr);
       ASSERT_GT(f->area_sigma, 0.0);
@@ -122,9 +129,7 @@ TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) 
   for (int t = 0; t < 60; ++t) {
     model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, every_peak, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, every_peak, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
     ASSERT_NE(f, nullptr);
     ASSERT_GT(f->area_sigma, 0.0);
@@ -328,9 +333,7 @@ TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAt
     SCOPED_TRACE(name);
     fit::FitSettings settings;
     if (std::string(name) != "default") settings.step_mode = fit::step_mode_every_peak;
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, settings, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
     ASSERT_NE(f, nullptr);
     const double bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
@@ -355,9 +358,7 @@ TEST(GeneratedSpectra, StrongLineOnAStepAndLongTailEndsAtTheTrueMinimum) {
     SCOPED_TRACE(t);
     model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, settings, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
     ASSERT_NE(f, nullptr);
     EXPECT_LE(f->chi2r, f->chi2_limit);
