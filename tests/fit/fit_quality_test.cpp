@@ -13,6 +13,7 @@
 
 #include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
+#include "fit/gauss_newton_finish.h"
 #include "fit/least_squares.h"
 #include "fit/region_driver.h"
 #include "fit/start_estimates.h"
@@ -281,6 +282,25 @@ double levenberg_marquardt(fit::FitWorkspace ws) {
   return f;
 }
 
+// Two peaks (amplitudes h1, h2 at p1, p2) on a step of 0.004 under a falling
+// background of 80 counts, 70 channels of Poisson counts, loaded into ws with
+// the attempt begun from the start a driver takes (peaks at 30 and 35).
+bool begin_doublet_on_step(fit::FitWorkspace& ws, const fit::FitSettings& settings, std::mt19937_64& rng, double p1,
+                           double p2, double h1, double h2) {
+  fit::RegionModel truth = fit_test::make_model(70, {p1, p2}, {h1, h2}, 1.9, 80.0, -0.1);
+  truth.skew_a = 0.4;
+  truth.skew_b = 0.7;
+  truth.has_step = true;
+  truth.step = 0.004;
+  const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+  fit::FitStart start = fit_test::typical_start(y, {30.0, 35.0}, 1.9);
+  start.step = true;
+  start.step_height = 0.003;
+  start.step_variance = 1e-6;
+  return fit::load_region(ws, y, fit_test::weights_of(y)) &&
+         fit::begin_attempt(ws, settings, start) == fit::StartStatus::ready;
+}
+
 TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
   // Regions where the minimiser's late step_back exit used to stop short: close
   // doublets on a step, from the start a driver takes. After at most two fresh
@@ -291,20 +311,8 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
   int restarted = 0;
   for (int t = 0; t < 16; ++t) {
     SCOPED_TRACE(t);
-    fit::RegionModel truth = fit_test::make_model(70, {30.0 + 0.1 * t, 34.5}, {4000.0 + 200.0 * t, 1500.0}, 1.9,
-                                                  80.0, -0.1);
-    truth.skew_a = 0.4;
-    truth.skew_b = 0.7;
-    truth.has_step = true;
-    truth.step = 0.004;
-    const std::vector<double> y = fit_test::poisson_counts(truth, rng);
-    fit::FitStart start = fit_test::typical_start(y, {30.0, 35.0}, 1.9);
-    start.step = true;
-    start.step_height = 0.003;
-    start.step_variance = 1e-6;
     fit::FitWorkspace ws;
-    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
-    ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
+    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.1 * t, 34.5, 4000.0 + 200.0 * t, 1500.0));
     (void)fit::minimise(ws, fit::minimise_limits(settings));
     restarted += ws.restarts > 0 ? 1 : 0;
     std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
@@ -313,6 +321,59 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
     EXPECT_LT(f - best, 0.01);
   }
   RecordProperty("restarted", restarted);
+}
+
+TEST(GeneratedSpectra, GaussNewtonFinishReachesTheMinimumAndStopsThere) {
+  // Doublets on a step (as above), each from the start a driver takes, with no
+  // minimiser run before: the finish alone goes to within 0.01 of what
+  // Levenberg-Marquardt finds from there, never raises F, leaves the model
+  // values at the point it keeps, and from that point finds nothing more.
+  std::mt19937_64 rng(57);
+  const fit::FitSettings settings;
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE(t);
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.2 * t, 35.0, 6000.0, 2000.0 + 300.0 * t));
+    std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
+    const double f_start = fit::fit_objective(ws, ws.state.q, g);
+    const double best = levenberg_marquardt(ws);
+
+    const fit::FinishSummary finish = fit::gauss_newton_finish(ws, fit::finish_tolerance, fit::finish_steps);
+    EXPECT_GT(finish.steps, 0);
+    EXPECT_LE(ws.state.objective, f_start);
+    EXPECT_NEAR(finish.decrease, f_start - ws.state.objective, 1e-9 * f_start);
+    EXPECT_LT(ws.state.objective - best, 0.01);
+    // The workspace's model values belong to the kept point.
+    const std::vector<double> fit_kept = ws.fit;
+    EXPECT_DOUBLE_EQ(fit::fit_objective(ws, ws.state.q, g), ws.state.objective);
+    EXPECT_EQ(ws.fit, fit_kept);
+
+    const fit::FinishSummary again = fit::gauss_newton_finish(ws, fit::finish_tolerance, fit::finish_steps);
+    EXPECT_LT(again.decrease, fit::finish_tolerance);
+  }
+}
+
+TEST(GeneratedSpectra, AMinimisationItsRestartsDoNotFinishEndsAtTheMinimum) {
+  // Four iterations per run leave every run at the iteration limit, the
+  // restarts too; the Gauss-Newton finish then brings F to within 0.01 of
+  // Levenberg-Marquardt from the truth. The exit reported stays the
+  // minimiser's own.
+  std::mt19937_64 rng(23);
+  fit::FitSettings settings;
+  settings.max_iterations = 4;
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    const fit::RegionModel truth = fit_test::make_model(60, {25.0, 33.0}, {5000.0 + 500.0 * t, 2000.0}, 2.0, 60.0, -0.2);
+    const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
+    ASSERT_EQ(fit::begin_attempt(ws, settings, fit_test::typical_start(y, {24.0, 34.0}, 2.2)), fit::StartStatus::ready);
+    const fit::MinimiseSummary summary = fit::minimise(ws, fit::minimise_limits(settings));
+    EXPECT_EQ(summary.stop, fit::MinimiseStop::iteration_limit);
+    EXPECT_EQ(ws.restarts, fit::max_restarts);
+    EXPECT_DOUBLE_EQ(summary.objective, ws.state.objective);
+    EXPECT_LT(ws.state.objective - levenberg_marquardt(ws), 0.01);
+  }
 }
 
 TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAtZero) {
