@@ -282,13 +282,13 @@ double levenberg_marquardt(fit::FitWorkspace ws) {
   return f;
 }
 
-// Two peaks (amplitudes h1, h2 at p1, p2) on a step of 0.004 under a falling
-// background of 80 counts, 70 channels of Poisson counts, loaded into ws with
-// the attempt begun from the start a driver takes (peaks at 30 and 35).
+// Two peaks (amplitudes h1, h2 at p1, p2, skew A) on a step of 0.004 under a
+// falling background of 80 counts, 70 channels of Poisson counts, loaded into
+// ws with the attempt begun from the start a driver takes (peaks at 30 and 35).
 bool begin_doublet_on_step(fit::FitWorkspace& ws, const fit::FitSettings& settings, std::mt19937_64& rng, double p1,
-                           double p2, double h1, double h2) {
+                           double p2, double h1, double h2, double skew_a = 0.4) {
   fit::RegionModel truth = fit_test::make_model(70, {p1, p2}, {h1, h2}, 1.9, 80.0, -0.1);
-  truth.skew_a = 0.4;
+  truth.skew_a = skew_a;
   truth.skew_b = 0.7;
   truth.has_step = true;
   truth.step = 0.004;
@@ -327,13 +327,16 @@ TEST(GeneratedSpectra, GaussNewtonFinishReachesTheMinimumAndStopsThere) {
   // Doublets on a step (as above), each from the start a driver takes, with no
   // minimiser run before: the finish alone goes to within 0.01 of what
   // Levenberg-Marquardt finds from there, never raises F, leaves the model
-  // values at the point it keeps, and from that point finds nothing more.
+  // values at the point it keeps, and from that point finds nothing more. The
+  // last three have a skew A of 1.2, beyond the end 0.6 of its range, where
+  // the fit must hold it (a step in q would wrap around the sine there).
   std::mt19937_64 rng(57);
   const fit::FitSettings settings;
   for (int t = 0; t < 6; ++t) {
     SCOPED_TRACE(t);
     fit::FitWorkspace ws;
-    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.2 * t, 35.0, 6000.0, 2000.0 + 300.0 * t));
+    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.2 * t, 35.0, 6000.0, 2000.0 + 300.0 * t,
+                                      t < 3 ? 0.4 : 1.2));
     std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
     const double f_start = fit::fit_objective(ws, ws.state.q, g);
     const double best = levenberg_marquardt(ws);
@@ -347,6 +350,10 @@ TEST(GeneratedSpectra, GaussNewtonFinishReachesTheMinimumAndStopsThere) {
     const std::vector<double> fit_kept = ws.fit;
     EXPECT_DOUBLE_EQ(fit::fit_objective(ws, ws.state.q, g), ws.state.objective);
     EXPECT_EQ(ws.fit, fit_kept);
+
+    if (t >= 3) {
+      EXPECT_NEAR(ws.model.skew_a, settings.max_a * settings.a0, 1e-6);
+    }
 
     const fit::FinishSummary again = fit::gauss_newton_finish(ws, fit::finish_tolerance, fit::finish_steps);
     EXPECT_LT(again.decrease, fit::finish_tolerance);
