@@ -87,4 +87,8 @@ bool make_layout(const LayoutOptions& options, ParameterLayout& out);
 void apply_parameters(const ParameterLayout& layout, std::span<const double> q, RegionModel& model,
                       DerivativeMap& map);
 
+// Every factor of the map set to 1, so that the rows of the model are
+// df/d(physical) instead of df/dq.
+void use_physical_rows(DerivativeMap& map);
+
 }  // namespace fit

@@ -130,18 +130,7 @@ bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::spa
   DerivativeMap map;
   apply_parameters(ws.layout, ws.state.q, model, map);
   model.channels = ws.channels;
-  const auto unit = [](DerivativeMap::Entry& e) {
-    if (e.index >= 0) e.scale = 1.0;
-  };
-  for (int k = 0; k < max_fit_peaks; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    unit(map.width[kk]);
-    unit(map.amplitude[kk]);
-    unit(map.position[kk]);
-  }
-  for (DerivativeMap::Entry* e : {&map.skew_a, &map.skew_b, &map.step, &map.tail, &map.tail_v, &map.curvature,
-                                  &map.bkg, &map.slope})
-    unit(*e);
+  use_physical_rows(map);
 
   PreparedModel pm;
   prepare_model(model, pm);

@@ -1,5 +1,7 @@
 #include "fit/least_squares.h"
 
+#include "fit/gauss_newton_finish.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -217,6 +219,14 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
       std::vector<double> g(static_cast<std::size_t>(ws.state.n));
       ws.state.objective = fit_objective(ws, ws.state.q, g);
     }
+  }
+  // A minimisation that its restarts did not finish (or that ran out of
+  // evaluations) is finished with Gauss-Newton steps on J^T W J, which is exact
+  // for this objective where the secant inverse Hessian is not.
+  if (unfinished(summary) || summary.stop == MinimiseStop::evaluation_limit) {
+    const FinishSummary finish = gauss_newton_finish(ws, finish_tolerance, finish_steps);
+    summary.evaluations += finish.evaluations;
+    summary.objective = ws.state.objective;
   }
   return summary;
 }

@@ -53,6 +53,8 @@ struct FitWorkspace {
 };
 
 constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_back or iteration-limit exit
+constexpr double finish_tolerance = 1e-3;  // Gauss-Newton finish: stops below this predicted decrease of F
+constexpr int finish_steps = 100;          // Gauss-Newton finish: at most this many accepted steps
 
 // Weight sigma of spectrum channel c: sqrt(y) when y >= 25 counts; otherwise
 // sqrt of the mean of channels c-1..c+1 (c clamped to [2, last channel - 1]) when
@@ -81,15 +83,17 @@ MinimiseLimits minimise_limits(const FitSettings& settings);
 
 // One minimisation of the prepared attempt (see begin_attempt). An exit by
 // step_back (no sufficient decrease late in the run, typically because the secant
-// inverse Hessian has lost the scale of some parameters) or by the iteration
-// limit is not a minimum: the minimiser is then started again from the point it
-// left, with a fresh diagonal inverse Hessian (the start variances expressed in
-// q at that point), at most twice. A result above the chi-square limit whose
-// background polynomial is below zero at some channel (clamped there, without
-// gradient) is fitted once more from a flat polynomial at the continuum level of
-// the counts; the lower F is kept.
-// The summary has the exit and stop of the run kept and the iterations and
-// evaluations of all of them.
+// inverse Hessian has lost the scale of some parameters), by the iteration
+// limit, by more line steps than parameters or by an uphill direction is not a
+// minimum: the minimiser is then started again from the point it left, with a
+// fresh diagonal inverse Hessian (the start variances expressed in q at that
+// point), at most twice. A result whose background polynomial is below zero at
+// some channel (clamped there, without gradient) is fitted once more from a flat
+// polynomial at the continuum level of the counts; the lower F is kept. A
+// result still short of its minimum after that (or out of evaluations) is
+// finished by gauss_newton_finish.
+// The summary has the exit and stop of the run kept (the minimiser's, also
+// after a finish) and the iterations and evaluations of all of them.
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});
 
 }  // namespace fit

@@ -13,6 +13,7 @@
 
 #include "fit/parameter_start.h"
 #include "fit/fit_statistics.h"
+#include "fit/gauss_newton_finish.h"
 #include "fit/least_squares.h"
 #include "fit/region_driver.h"
 #include "fit/start_estimates.h"
@@ -65,6 +66,15 @@ fit_gen::SpectrumTruth tailed_singlet(double area, double background) {
   return truth;
 }
 
+// One fit of the region 960..1040 with a line preset at channel 1000, Try 1:
+// the known line of the pull and minimum tests.
+fit_gen::FitRun fit_preset_line(const model::Spectrum& s, const fit::FitSettings& settings,
+                                const model::WidthCalibration& width) {
+  fit::RegionOptions o;
+  o.tries = 1;
+  return fit_gen::run_fit(s, settings, width, 960, 1040, o, {1000.0});
+}
+
 TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
   // A known line (preset) at three count levels, each on its own background;
   // 60 spectra each. With 60 trials the standard error of a mean is 0.13 and of
@@ -84,9 +94,7 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     for (int t = 0; t < 60; ++t) {
       model::Spectrum s;
       fit_gen::poisson_spectrum(truth, rng, s);
-      fit::RegionOptions o;
-      o.tries = 1;
-      const fit_gen::FitRun run = fit_gen::run_fit(s, fit::FitSettings{}, truth.width, 960, 1040, o, {1000.0});
+      const fit_gen::FitRun run = fit_preset_line(s, fit::FitSettings{}, truth.width);
       const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
       ASSERT_NE(f, nullptr);
       ASSERT_GT(f->area_sigma, 0.0);
@@ -122,9 +130,7 @@ TEST(GeneratedSpectra, ALongTailTooWeakToSeeBesideThePeakLeavesTheAreaUnbiased) 
   for (int t = 0; t < 60; ++t) {
     model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, every_peak, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, every_peak, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
     ASSERT_NE(f, nullptr);
     ASSERT_GT(f->area_sigma, 0.0);
@@ -276,6 +282,25 @@ double levenberg_marquardt(fit::FitWorkspace ws) {
   return f;
 }
 
+// Two peaks (amplitudes h1, h2 at p1, p2, skew A) on a step of 0.004 under a
+// falling background of 80 counts, 70 channels of Poisson counts, loaded into
+// ws with the attempt begun from the start a driver takes (peaks at 30 and 35).
+bool begin_doublet_on_step(fit::FitWorkspace& ws, const fit::FitSettings& settings, std::mt19937_64& rng, double p1,
+                           double p2, double h1, double h2, double skew_a = 0.4) {
+  fit::RegionModel truth = fit_test::make_model(70, {p1, p2}, {h1, h2}, 1.9, 80.0, -0.1);
+  truth.skew_a = skew_a;
+  truth.skew_b = 0.7;
+  truth.has_step = true;
+  truth.step = 0.004;
+  const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+  fit::FitStart start = fit_test::typical_start(y, {30.0, 35.0}, 1.9);
+  start.step = true;
+  start.step_height = 0.003;
+  start.step_variance = 1e-6;
+  return fit::load_region(ws, y, fit_test::weights_of(y)) &&
+         fit::begin_attempt(ws, settings, start) == fit::StartStatus::ready;
+}
+
 TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
   // Regions where the minimiser's late step_back exit used to stop short: close
   // doublets on a step, from the start a driver takes. After at most two fresh
@@ -286,20 +311,8 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
   int restarted = 0;
   for (int t = 0; t < 16; ++t) {
     SCOPED_TRACE(t);
-    fit::RegionModel truth = fit_test::make_model(70, {30.0 + 0.1 * t, 34.5}, {4000.0 + 200.0 * t, 1500.0}, 1.9,
-                                                  80.0, -0.1);
-    truth.skew_a = 0.4;
-    truth.skew_b = 0.7;
-    truth.has_step = true;
-    truth.step = 0.004;
-    const std::vector<double> y = fit_test::poisson_counts(truth, rng);
-    fit::FitStart start = fit_test::typical_start(y, {30.0, 35.0}, 1.9);
-    start.step = true;
-    start.step_height = 0.003;
-    start.step_variance = 1e-6;
     fit::FitWorkspace ws;
-    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
-    ASSERT_EQ(fit::begin_attempt(ws, settings, start), fit::StartStatus::ready);
+    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.1 * t, 34.5, 4000.0 + 200.0 * t, 1500.0));
     (void)fit::minimise(ws, fit::minimise_limits(settings));
     restarted += ws.restarts > 0 ? 1 : 0;
     std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
@@ -308,6 +321,66 @@ TEST(GeneratedSpectra, MinimiserEndsAtTheMinimum) {
     EXPECT_LT(f - best, 0.01);
   }
   RecordProperty("restarted", restarted);
+}
+
+TEST(GeneratedSpectra, GaussNewtonFinishReachesTheMinimumAndStopsThere) {
+  // Doublets on a step (as above), each from the start a driver takes, with no
+  // minimiser run before: the finish alone goes to within 0.01 of what
+  // Levenberg-Marquardt finds from there, never raises F, leaves the model
+  // values at the point it keeps, and from that point finds nothing more. The
+  // last three have a skew A of 1.2, beyond the end 0.6 of its range, where
+  // the fit must hold it (a step in q would wrap around the sine there).
+  std::mt19937_64 rng(57);
+  const fit::FitSettings settings;
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE(t);
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(begin_doublet_on_step(ws, settings, rng, 30.0 + 0.2 * t, 35.0, 6000.0, 2000.0 + 300.0 * t,
+                                      t < 3 ? 0.4 : 1.2));
+    std::vector<double> g(static_cast<std::size_t>(ws.layout.free_count));
+    const double f_start = fit::fit_objective(ws, ws.state.q, g);
+    const double best = levenberg_marquardt(ws);
+
+    const fit::FinishSummary finish = fit::gauss_newton_finish(ws, fit::finish_tolerance, fit::finish_steps);
+    EXPECT_GT(finish.steps, 0);
+    EXPECT_LE(ws.state.objective, f_start);
+    EXPECT_NEAR(finish.decrease, f_start - ws.state.objective, 1e-9 * f_start);
+    EXPECT_LT(ws.state.objective - best, 0.01);
+    // The workspace's model values belong to the kept point.
+    const std::vector<double> fit_kept = ws.fit;
+    EXPECT_DOUBLE_EQ(fit::fit_objective(ws, ws.state.q, g), ws.state.objective);
+    EXPECT_EQ(ws.fit, fit_kept);
+
+    if (t >= 3) {
+      EXPECT_NEAR(ws.model.skew_a, settings.max_a * settings.a0, 1e-6);
+    }
+
+    const fit::FinishSummary again = fit::gauss_newton_finish(ws, fit::finish_tolerance, fit::finish_steps);
+    EXPECT_LT(again.decrease, fit::finish_tolerance);
+  }
+}
+
+TEST(GeneratedSpectra, AMinimisationItsRestartsDoNotFinishEndsAtTheMinimum) {
+  // Four iterations per run leave every run at the iteration limit, the
+  // restarts too; the Gauss-Newton finish then brings F to within 0.01 of
+  // Levenberg-Marquardt from the truth. The exit reported stays the
+  // minimiser's own.
+  std::mt19937_64 rng(23);
+  fit::FitSettings settings;
+  settings.max_iterations = 4;
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    const fit::RegionModel truth = fit_test::make_model(60, {25.0, 33.0}, {5000.0 + 500.0 * t, 2000.0}, 2.0, 60.0, -0.2);
+    const std::vector<double> y = fit_test::poisson_counts(truth, rng);
+    fit::FitWorkspace ws;
+    ASSERT_TRUE(fit::load_region(ws, y, fit_test::weights_of(y)));
+    ASSERT_EQ(fit::begin_attempt(ws, settings, fit_test::typical_start(y, {24.0, 34.0}, 2.2)), fit::StartStatus::ready);
+    const fit::MinimiseSummary summary = fit::minimise(ws, fit::minimise_limits(settings));
+    EXPECT_EQ(summary.stop, fit::MinimiseStop::iteration_limit);
+    EXPECT_EQ(ws.restarts, fit::max_restarts);
+    EXPECT_DOUBLE_EQ(summary.objective, ws.state.objective);
+    EXPECT_LT(ws.state.objective - levenberg_marquardt(ws), 0.01);
+  }
 }
 
 TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAtZero) {
@@ -328,9 +401,7 @@ TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAt
     SCOPED_TRACE(name);
     fit::FitSettings settings;
     if (std::string(name) != "default") settings.step_mode = fit::step_mode_every_peak;
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, settings, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
     ASSERT_NE(f, nullptr);
     const double bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
@@ -355,9 +426,7 @@ TEST(GeneratedSpectra, StrongLineOnAStepAndLongTailEndsAtTheTrueMinimum) {
     SCOPED_TRACE(t);
     model::Spectrum s;
     fit_gen::poisson_spectrum(truth, rng, s);
-    fit::RegionOptions o;
-    o.tries = 1;
-    const fit_gen::FitRun run = fit_gen::run_fit(s, settings, truth.width, 960, 1040, o, {1000.0});
+    const fit_gen::FitRun run = fit_preset_line(s, settings, truth.width);
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, p.channel, 3.0);
     ASSERT_NE(f, nullptr);
     EXPECT_LE(f->chi2r, f->chi2_limit);
