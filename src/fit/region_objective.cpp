@@ -43,11 +43,19 @@ Run hull(Run a, Run b) {
   return {std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
-// Channel nearest to `c` inside [lo - 1, hi + 1], for a start of the boundary search.
-int clamp_channel(double c, int lo, int hi) {
+// floor(c) and ceil(c) kept inside [lo - 1, hi + 1] (lo >= 1), for a start of
+// the boundary search: inside, c > 0 and the conversion to int, which cuts
+// towards zero, is the floor (cheaper than std::floor without SSE4.1).
+int floor_channel(double c, int lo, int hi) {
   if (!(c > lo - 1)) return lo - 1;  // also for NaN
   if (c > hi + 1) return hi + 1;
   return static_cast<int>(c);
+}
+int ceil_channel(double c, int lo, int hi) {
+  if (!(c > lo - 1)) return lo - 1;
+  if (c > hi + 1) return hi + 1;
+  const int t = static_cast<int>(c);
+  return t < c ? t + 1 : t;
 }
 
 // The argument a(i) = (i - p)*scale + shift of a term at channel i, computed as
@@ -68,7 +76,7 @@ struct Argument {
   const int lo = within.first, hi = within.last;
   int first = lo;
   if (low > -std::numeric_limits<double>::infinity()) {
-    first = std::clamp(clamp_channel(std::ceil(a.channel_of(low)), lo, hi), lo, hi + 1);
+    first = std::clamp(ceil_channel(a.channel_of(low), lo, hi), lo, hi + 1);
     if (first > lo && a.at(first - 1) > low) {
       do --first;
       while (first > lo && a.at(first - 1) > low);
@@ -76,7 +84,7 @@ struct Argument {
       while (first <= hi && !(a.at(first) > low)) ++first;
     }
   }
-  int last = std::clamp(clamp_channel(std::floor(a.channel_of(high)), lo, hi), lo - 1, hi);
+  int last = std::clamp(floor_channel(a.channel_of(high), lo, hi), lo - 1, hi);
   if (last < hi && a.at(last + 1) < high) {
     do ++last;
     while (last < hi && a.at(last + 1) < high);
