@@ -310,10 +310,28 @@ PeakTermRows term_rows(double* t, std::size_t nc) {
 // The rows of one peak with weights pw (its own terms) and bw (its background terms).
 void make_term_rows(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f,
                     const double* pw, const double* bw, const PeakTermRows& rows) {
-  const PeakRowInput in{pk.amplitude, pk.position,    pk.inv_w,     sh.skew_a,     pk.inv_bw,   sh.inv_b,
-                        sh.skew_offset, pk.skew_scale, sh.step,     pk.inv_s2w,    sh.tail,     pk.inv_vw,
-                        sh.inv_v,       sh.tail_offset, pk.tail_scale, f.gauss,    f.skew,      f.skew_edge,
-                        f.step,         f.step_edge,   f.tail,        f.tail_edge};
+  const PeakRowInput in{.h = pk.amplitude,
+                        .position = pk.position,
+                        .inv_w = pk.inv_w,
+                        .skew_a = sh.skew_a,
+                        .inv_bw = pk.inv_bw,
+                        .inv_b = sh.inv_b,
+                        .skew_offset = sh.skew_offset,
+                        .skew_scale = pk.skew_scale,
+                        .step = sh.step,
+                        .inv_s2w = pk.inv_s2w,
+                        .tail = sh.tail,
+                        .inv_vw = pk.inv_vw,
+                        .inv_v = sh.inv_v,
+                        .tail_offset = sh.tail_offset,
+                        .tail_scale = pk.tail_scale,
+                        .gauss = f.gauss,
+                        .skew = f.skew,
+                        .skew_edge = f.skew_edge,
+                        .step_factor = f.step,
+                        .step_edge = f.step_edge,
+                        .tail_factor = f.tail,
+                        .tail_edge = f.tail_edge};
   if (sh.has_step) {
     tail_zone_rows(in, bw, r.tail_zone.first, r.tail_zone.last, rows.background);
     core_rows(in, sh.has_tail, bw, r.core.first, r.core.last, rows.background);
