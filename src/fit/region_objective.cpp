@@ -19,6 +19,7 @@
 #include "fit/half_erfc.h"
 #include "fit/half_erfc_run.h"
 #include "fit/peak_model.h"
+#include "fit/region_channels.h"
 
 namespace fit {
 
@@ -419,6 +420,7 @@ void ObjectiveScratch::reserve(int channels) {
   background_weight.reserve(n);
   rows.reserve(n * row_count);
   running_weight.reserve(n + 1);
+  residual_square.reserve(n);
 }
 
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
@@ -442,25 +444,13 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   scratch.peak_sum.assign(nc, 0.0);
   scratch.weight.resize(nc);
   scratch.background_from.resize(nc);
-  scratch.peak_dropped.assign(nc, 0);
+  scratch.peak_dropped.resize(nc);
   double* const b = background.data();
   double* const p_sum = scratch.peak_sum.data();
   int* const from = scratch.background_from.data();
 
   // b(i) = b0 + b1*i (+ b2*i^2), never negative; a clamp drops its derivatives.
-  for (int i = 1; i <= n_channels; ++i) {
-    const double xi = i;
-    double v = m.bkg + m.slope * xi;
-    if (m.has_curvature) v += m.curvature * xi * xi;
-    const auto ii = static_cast<std::size_t>(i - 1);
-    if (v < 0.0) {
-      b[ii] = 0.0;
-      from[ii] = 0;
-    } else {
-      b[ii] = v;
-      from[ii] = -1;
-    }
-  }
+  polynomial_background(m.bkg, m.slope, m.has_curvature, m.curvature, n_channels, b, from);
 
   // Each peak over the channels it reaches, in peak order, so that the
   // background of every channel is summed (and clamped) in the same order as
@@ -485,26 +475,15 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     peak_clamps = add_background(pk, sh, r, f, k, b, from) || peak_clamps;
   }
 
-  // Values, residuals and the weights -r/sigma of the gradient.
-  double sum = 0.0;
+  // Values, residuals and the weights -r/sigma of the gradient; F summed in
+  // channel order.
   double* const w = scratch.weight.data();
-  bool dropped = false;
-  for (std::size_t ii = 0; ii < nc; ++ii) {
-    if (std::fabs(p_sum[ii]) < peak_sum_floor) {
-      // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
-      if (p_sum[ii] != 0.0) {
-        scratch.peak_dropped[ii] = 1;
-        dropped = true;
-      }
-      p_sum[ii] = 0.0;
-    }
-    const double f = b[ii] + p_sum[ii];
-    fit[ii] = f;
-    const double inv_sigma = inverse_sigma[ii];
-    const double r = (y[ii] - f) * inv_sigma;
-    sum += r * r;
-    w[ii] = -r * inv_sigma;
-  }
+  scratch.residual_square.resize(nc);
+  double* const square = scratch.residual_square.data();
+  const bool dropped = values_and_weights(n_channels, y.data(), inverse_sigma.data(), b, p_sum, fit.data(), square, w,
+                                          scratch.peak_dropped.data());
+  double sum = 0.0;
+  for (std::size_t ii = 0; ii < nc; ++ii) sum += square[ii];
   // The weights of the peaks' own terms: none where the peak sum fell below
   // its floor. Those of a peak's background terms differ from w only where a
   // clamp after some peak cut the background (a negative step).
