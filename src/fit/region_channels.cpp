@@ -49,4 +49,38 @@ FIT_SIMD_CLONES bool values_and_weights(int n, const double* y, const double* in
   return drops > 0;
 }
 
+FIT_SIMD_CLONES void add_peak_values(double h, double h_a, const double* gauss, const double* skew, int first,
+                                     int last, double* p) {
+#pragma GCC ivdep  // p is neither factor
+  for (int ii = first - 1; ii < last; ++ii) p[ii] += h * gauss[ii] + h_a * skew[ii];
+}
+
+FIT_SIMD_CLONES void add_peak_background(double h_s, double h_t, bool has_tail, const double* step,
+                                         const double* tail, const BackgroundRuns& runs, double* b) {
+  const BackgroundRuns r = runs;
+  for (int ii = 0; ii < r.quiet_last; ++ii) b[ii] += h_s;
+#pragma GCC ivdep  // b is not the long tail's factor
+  for (int ii = r.zone_first - 1; ii < r.zone_last; ++ii) b[ii] += h_s + h_t * tail[ii];
+  if (has_tail) {
+#pragma GCC ivdep  // b is neither factor
+    for (int ii = r.core_first - 1; ii < r.core_last; ++ii) b[ii] += h_s * step[ii] + h_t * tail[ii];
+  } else {
+#pragma GCC ivdep
+    for (int ii = r.core_first - 1; ii < r.core_last; ++ii) b[ii] += h_s * step[ii] + 0.0;
+  }
+}
+
+FIT_SIMD_CLONES bool clamp_background(int last, int mark, double* b, int* from) {
+  int negative = 0;
+  for (int ii = 0; ii < last; ++ii) negative |= static_cast<int>(b[ii] < 0.0);
+  if (negative == 0) return false;
+  for (int ii = 0; ii < last; ++ii) {
+    if (b[ii] < 0.0) {
+      b[ii] = 0.0;
+      from[ii] = mark;
+    }
+  }
+  return true;
+}
+
 }  // namespace fit

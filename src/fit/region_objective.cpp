@@ -261,29 +261,18 @@ void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const Pe
   half_erfc_run_times({zl.p, zl.scale, zl.shift, r.tail_edge, r.tail.last}, h * sh.tail, f.tail, f.tail_edge);
 }
 
-// The peak's step and long tail into b(i), each channel clamped at 0 as it is
-// summed; `from` marks the channels whose background a clamp has cut. Returns
-// true when a clamp did.
+// The peak's step and long tail into b(i), each channel clamped at 0 once its
+// sum is made; `from` marks the channels whose background a clamp has cut.
+// Returns true when a clamp did. All sums come first, then the clamps: each
+// channel is on its own, so the values are those of clamping channel by
+// channel. The channels summed are 1..reach.last (quiet, tail zone and core
+// follow one another).
 bool add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f, int k,
                     double* b, int* from) {
   const double h = pk.amplitude;
-  bool clamped = false;
-  const auto add = [&](int i, double v) {
-    const auto ii = static_cast<std::size_t>(i - 1);
-    b[ii] += v;
-    if (b[ii] < 0.0) {
-      b[ii] = 0.0;
-      from[ii] = k + 1;
-      clamped = true;
-    }
-  };
-  for (int i = 1; i <= r.quiet_last; ++i) add(i, h * sh.step);
-  for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) add(i, h * sh.step + h * sh.tail * f.tail[i - 1]);
-  for (int i = r.core.first; i <= r.core.last; ++i) {
-    const double lv = sh.has_tail ? h * sh.tail * f.tail[i - 1] : 0.0;
-    add(i, h * sh.step * f.step[i - 1] + lv);
-  }
-  return clamped;
+  add_peak_background(h * sh.step, h * sh.tail, sh.has_tail, f.step, f.tail,
+                      {r.quiet_last, r.tail_zone.first, r.tail_zone.last, r.core.first, r.core.last}, b);
+  return clamp_background(r.reach.last, k + 1, b, from);
 }
 
 // Gradient sums of one peak (amplitude, position, width) and of the shared
@@ -468,8 +457,7 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     const PeakRuns& r = runs[kk] = runs_of(pk, sh, n_channels);
     peak_factors(pk, sh, r, f);
     const double h = pk.amplitude;
-    for (int i = r.peak_part.first; i <= r.peak_part.last; ++i)
-      p_sum[i - 1] += h * f.gauss[i - 1] + h * sh.skew_a * f.skew[i - 1];
+    add_peak_values(h, h * sh.skew_a, f.gauss, f.skew, r.peak_part.first, r.peak_part.last, p_sum);
     if (!sh.has_step) continue;
     background_factors(pk, sh, r, f);
     peak_clamps = add_background(pk, sh, r, f, k, b, from) || peak_clamps;
