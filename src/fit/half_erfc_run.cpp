@@ -4,10 +4,11 @@
 
 #include "fit/half_erfc.h"
 #include "fit/peak_model.h"
+#include "fit/simd_clones.h"
 
 namespace fit {
 
-void half_erfc_run(const HalfErfcRun& run, double* value, double* slope) {
+FIT_SIMD_CLONES void half_erfc_run(const HalfErfcRun& run, double* value, double* slope) {
   for (int i = run.first; i <= run.last; ++i) {
     const HalfErfc f = half_erfc_with((i - run.p) * run.scale + run.shift, slope[i - 1]);
     value[i - 1] = f.value;
@@ -15,7 +16,7 @@ void half_erfc_run(const HalfErfcRun& run, double* value, double* slope) {
   }
 }
 
-void half_erfc_run_times(const HalfErfcRun& run, double height, double* value, double* slope) {
+FIT_SIMD_CLONES void half_erfc_run_times(const HalfErfcRun& run, double height, double* value, double* slope) {
   for (int i = run.first; i <= run.last; ++i) {
     const HalfErfc f = half_erfc_with((i - run.p) * run.scale + run.shift, slope[i - 1]);
     const double e = value[i - 1];

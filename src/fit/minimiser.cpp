@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/simd_clones.h"
+
 namespace fit {
 
 namespace {
@@ -18,20 +20,29 @@ double dot(std::span<const double> a, std::span<const double> b, int n) {
   return s;
 }
 
-// out = H*v for the packed symmetric H.
-void packed_multiply(std::span<const double> h, int n, std::span<const double> v, std::span<double> out) {
-  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = 0.0;
+// out = H*v for the packed symmetric H. Row i adds H(i, j)*v(i) to out(j) for
+// j < i, a loop the compiler vectorises, and sums H(i, j)*v(j) in order of j.
+FIT_SIMD_CLONES void packed_multiply(std::span<const double> h, int n, std::span<const double> v,
+                                     std::span<double> out) {
+  double* const o = out.data();
+  const double* const vv = v.data();
+  for (int i = 0; i < n; ++i) o[i] = 0.0;
   for (int i = 0; i < n; ++i) {
-    const std::size_t row = packed_index(i, 0);
-    const double vi = v[static_cast<std::size_t>(i)];
+    const double* const hr = h.data() + packed_index(i, 0);
+    const double vi = vv[i];
     double sum = 0.0;
-    for (int j = 0; j < i; ++j) {
-      const double hij = h[row + static_cast<std::size_t>(j)];
-      sum += hij * v[static_cast<std::size_t>(j)];
-      out[static_cast<std::size_t>(j)] += hij * vi;
-    }
-    out[static_cast<std::size_t>(i)] += sum + h[row + static_cast<std::size_t>(i)] * vi;
+    for (int j = 0; j < i; ++j) sum += hr[j] * vv[j];
+#pragma GCC ivdep  // out is neither H nor v
+    for (int j = 0; j < i; ++j) o[j] += hr[j] * vi;
+    o[i] += sum + hr[i] * vi;
   }
+}
+
+// H(i, j) += di*delta(j) - hi*Hg(j) over the row i of the packed H, j <= i.
+FIT_SIMD_CLONES void add_rank_two_row(double* row, int i, double di, const double* delta, double hi,
+                                      const double* h_gamma) {
+#pragma GCC ivdep  // the row is neither delta nor H*gamma
+  for (int j = 0; j <= i; ++j) row[j] += di * delta[j] - hi * h_gamma[j];
 }
 
 // Step factor from the cubic through F, F' and the slopes gs (at the start) and
@@ -121,11 +132,7 @@ void update_inverse_hessian(std::span<double> hinv, int n, std::span<double> del
     const auto ii = static_cast<std::size_t>(i);
     const double di = delta[ii] / dgs;
     const double hi = h_gamma[ii] / ghg;
-    const std::size_t row = packed_index(i, 0);
-    for (int j = 0; j <= i; ++j) {
-      const auto jj = static_cast<std::size_t>(j);
-      hinv[row + jj] += di * delta[jj] - hi * h_gamma[jj];
-    }
+    add_rank_two_row(hinv.data() + packed_index(i, 0), i, di, delta.data(), hi, h_gamma.data());
   }
 }
 

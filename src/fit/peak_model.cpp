@@ -1,7 +1,9 @@
 #include "fit/peak_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "fit/half_erfc.h"
 
@@ -282,6 +284,14 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
   for (int k = 0; k < peaks; ++k) {
     PreparedModel::Peak& p = out.peak[static_cast<std::size_t>(k)];
     const double w = m.width[static_cast<std::size_t>(k)];
+    // Everything below the position follows from W and the shared shape: with
+    // a common width (the same bits as the peak before) it is that peak's.
+    if (k > 0 && std::bit_cast<std::uint64_t>(w) == std::bit_cast<std::uint64_t>(out.peak[static_cast<std::size_t>(k - 1)].width)) {
+      p = out.peak[static_cast<std::size_t>(k - 1)];
+      p.amplitude = m.amplitude[static_cast<std::size_t>(k)];
+      p.position = m.position[static_cast<std::size_t>(k)];
+      continue;
+    }
     p.amplitude = m.amplitude[static_cast<std::size_t>(k)];
     p.position = m.position[static_cast<std::size_t>(k)];
     p.width = w;

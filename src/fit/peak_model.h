@@ -165,6 +165,9 @@ struct ObjectiveScratch {
   std::vector<unsigned char> peak_dropped;  // P(i) fell below the floor: no peak derivatives
   std::vector<double> peak_weight;        // weight of the peaks' own derivative terms
   std::vector<double> background_weight;  // weight of one peak's background terms (after clamps)
+  std::vector<double> rows;               // one peak's weighted derivative terms, per parameter, per channel
+  std::vector<double> running_weight;     // sums of the weights over channels 1..j
+  std::vector<double> residual_square;    // r(i)^2
   void reserve(int channels);
 };
 

@@ -15,9 +15,11 @@
 #include <cmath>
 #include <limits>
 
+#include "fit/gradient_rows.h"
 #include "fit/half_erfc.h"
 #include "fit/half_erfc_run.h"
 #include "fit/peak_model.h"
+#include "fit/region_channels.h"
 
 namespace fit {
 
@@ -42,11 +44,19 @@ Run hull(Run a, Run b) {
   return {std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
-// Channel nearest to `c` inside [lo - 1, hi + 1], for a start of the boundary search.
-int clamp_channel(double c, int lo, int hi) {
+// floor(c) and ceil(c) kept inside [lo - 1, hi + 1] (lo >= 1), for a start of
+// the boundary search: inside, c > 0 and the conversion to int, which cuts
+// towards zero, is the floor (cheaper than std::floor without SSE4.1).
+int floor_channel(double c, int lo, int hi) {
   if (!(c > lo - 1)) return lo - 1;  // also for NaN
   if (c > hi + 1) return hi + 1;
   return static_cast<int>(c);
+}
+int ceil_channel(double c, int lo, int hi) {
+  if (!(c > lo - 1)) return lo - 1;
+  if (c > hi + 1) return hi + 1;
+  const int t = static_cast<int>(c);
+  return t < c ? t + 1 : t;
 }
 
 // The argument a(i) = (i - p)*scale + shift of a term at channel i, computed as
@@ -67,7 +77,7 @@ struct Argument {
   const int lo = within.first, hi = within.last;
   int first = lo;
   if (low > -std::numeric_limits<double>::infinity()) {
-    first = std::clamp(clamp_channel(std::ceil(a.channel_of(low)), lo, hi), lo, hi + 1);
+    first = std::clamp(ceil_channel(a.channel_of(low), lo, hi), lo, hi + 1);
     if (first > lo && a.at(first - 1) > low) {
       do --first;
       while (first > lo && a.at(first - 1) > low);
@@ -75,7 +85,7 @@ struct Argument {
       while (first <= hi && !(a.at(first) > low)) ++first;
     }
   }
-  int last = std::clamp(clamp_channel(std::floor(a.channel_of(high)), lo, hi), lo - 1, hi);
+  int last = std::clamp(floor_channel(a.channel_of(high), lo, hi), lo - 1, hi);
   if (last < hi && a.at(last + 1) < high) {
     do ++last;
     while (last < hi && a.at(last + 1) < high);
@@ -251,102 +261,138 @@ void background_factors(const PreparedModel::Peak& pk, const Shape& sh, const Pe
   half_erfc_run_times({zl.p, zl.scale, zl.shift, r.tail_edge, r.tail.last}, h * sh.tail, f.tail, f.tail_edge);
 }
 
-// The peak's step and long tail into b(i), each channel clamped at 0 as it is
-// summed; `from` marks the channels whose background a clamp has cut. Returns
-// true when a clamp did.
+// The peak's step and long tail into b(i), each channel clamped at 0 once its
+// sum is made; `from` marks the channels whose background a clamp has cut.
+// Returns true when a clamp did. All sums come first, then the clamps: each
+// channel is on its own, so the values are those of clamping channel by
+// channel. The channels summed are 1..reach.last (quiet, tail zone and core
+// follow one another).
 bool add_background(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f, int k,
                     double* b, int* from) {
   const double h = pk.amplitude;
-  bool clamped = false;
-  const auto add = [&](int i, double v) {
-    const auto ii = static_cast<std::size_t>(i - 1);
-    b[ii] += v;
-    if (b[ii] < 0.0) {
-      b[ii] = 0.0;
-      from[ii] = k + 1;
-      clamped = true;
-    }
-  };
-  for (int i = 1; i <= r.quiet_last; ++i) add(i, h * sh.step);
-  for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) add(i, h * sh.step + h * sh.tail * f.tail[i - 1]);
-  for (int i = r.core.first; i <= r.core.last; ++i) {
-    const double lv = sh.has_tail ? h * sh.tail * f.tail[i - 1] : 0.0;
-    add(i, h * sh.step * f.step[i - 1] + lv);
-  }
-  return clamped;
+  add_peak_background(h * sh.step, h * sh.tail, sh.has_tail, f.step, f.tail,
+                      {r.quiet_last, r.tail_zone.first, r.tail_zone.last, r.core.first, r.core.last}, b);
+  return clamp_background(r.reach.last, k + 1, b, from);
 }
 
 // Gradient sums of one peak (amplitude, position, width) and of the shared
 // parameters, in the order of the channel-by-channel model.
 struct GradientSums {
-  double h = 0.0, p = 0.0, w = 0.0;             // this peak's
+  double h = 0.0, p = 0.0, w = 0.0;  // this peak's
 };
 struct SharedSums {
   double a = 0.0, b = 0.0, step = 0.0, tail = 0.0, v = 0.0;
 };
 
-// The derivative terms of the peak itself at channel i, weighted by pw.
-inline void add_peak_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i, double pw,
-                           GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double u = x * pk.inv_w;
-  const double gauss = f.gauss[ii];
-  const double dg = -2.0 * u * (h * gauss) * pk.inv_w;
-  const double c_skew = f.skew[ii];
-  const double t_slope = h * sh.skew_a * c_skew * pk.inv_bw;
-  const double d_edge = f.skew_edge[ii];
-  const double d = dg + t_slope + d_edge;
-  g.h += pw * (gauss + sh.skew_a * c_skew);
-  g.p += pw * -d;
-  g.w += pw * (-d * u);
-  s.a += pw * (h * c_skew);
-  const double d_b = sh.tied ? (-d_edge * x - t_slope * x) * sh.inv_b
-                             : (-d_edge * sh.skew_offset * pk.skew_scale - t_slope * x) * sh.inv_b;
-  s.b += pw * d_b;
+// Rows of the weighted derivative terms of one peak (gradient_rows.h): those of
+// the step and long tail over the tail zone and the core (which do not
+// overlap), those of the peak itself over its peak part.
+struct PeakTermRows {
+  TermRows background, peak;
+};
+constexpr int row_count = 11;
+
+PeakTermRows term_rows(double* t, std::size_t nc) {
+  return {{t, t + nc, t + 2 * nc, t + 3 * nc, t + 4 * nc, t + 5 * nc},
+          {t + 6 * nc, t + 7 * nc, t + 8 * nc, t + 9 * nc, t + 10 * nc, nullptr}};
 }
 
-// The derivative terms of the peak's step and long tail at a channel of the core.
-inline void add_core_background_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
-                                      double bw, GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double u = x * pk.inv_w;
-  const double m_step = f.step[ii];
-  const double step_slope = h * sh.step * f.step_edge[ii] * pk.inv_s2w;
-  double c_long = 0.0, l_slope = 0.0, d_long = 0.0;
-  if (sh.has_tail) {
-    c_long = f.tail[ii];
-    l_slope = h * sh.tail * c_long * pk.inv_vw;
-    d_long = f.tail_edge[ii];
+// The rows of one peak with weights pw (its own terms) and bw (its background terms).
+void make_term_rows(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakFactors& f,
+                    const double* pw, const double* bw, const PeakTermRows& rows) {
+  const PeakRowInput in{.h = pk.amplitude,
+                        .position = pk.position,
+                        .inv_w = pk.inv_w,
+                        .skew_a = sh.skew_a,
+                        .inv_bw = pk.inv_bw,
+                        .inv_b = sh.inv_b,
+                        .skew_offset = sh.skew_offset,
+                        .skew_scale = pk.skew_scale,
+                        .step = sh.step,
+                        .inv_s2w = pk.inv_s2w,
+                        .tail = sh.tail,
+                        .inv_vw = pk.inv_vw,
+                        .inv_v = sh.inv_v,
+                        .tail_offset = sh.tail_offset,
+                        .tail_scale = pk.tail_scale,
+                        .gauss = f.gauss,
+                        .skew = f.skew,
+                        .skew_edge = f.skew_edge,
+                        .step_factor = f.step,
+                        .step_edge = f.step_edge,
+                        .tail_factor = f.tail,
+                        .tail_edge = f.tail_edge};
+  if (sh.has_step) {
+    tail_zone_rows(in, bw, r.tail_zone.first, r.tail_zone.last, rows.background);
+    core_rows(in, sh.has_tail, bw, r.core.first, r.core.last, rows.background);
   }
-  const double db = step_slope + l_slope + d_long;
-  g.h += bw * (sh.step * m_step + sh.tail * c_long);
-  g.p += bw * -db;
-  g.w += bw * (-db * u);
-  s.step += bw * (h * m_step);
-  if (sh.has_tail) {
-    s.tail += bw * (h * c_long);
-    s.v += bw * (-(x * l_slope + d_long * sh.tail_offset * pk.tail_scale) * sh.inv_v);
-  }
+  peak_rows(in, sh.tied, pw, r.peak_part.first, r.peak_part.last, rows.peak);
 }
 
-// The same where only the step at full height and the long tail's exponential are left.
-inline void add_tail_zone_terms(const PreparedModel::Peak& pk, const Shape& sh, const PeakFactors& f, int i,
-                                double bw, GradientSums& g, SharedSums& s) {
-  const auto ii = static_cast<std::size_t>(i - 1);
-  const double h = pk.amplitude;
-  const double x = i - pk.position;
-  const double el = f.tail[ii];
-  const double l_slope = h * sh.tail * el * pk.inv_vw;
-  g.h += bw * (sh.step + sh.tail * el);
-  g.p += bw * -l_slope;
-  g.w += bw * (-l_slope * x * pk.inv_w);
-  s.step += bw * h;
-  s.tail += bw * (h * el);
-  s.v += bw * (-(x * l_slope) * sh.inv_v);
+// The gradient sums of one peak from its rows: `quiet` (the sum of the
+// background weights over 1..quiet_last, where the step is constant at H*S)
+// first, then the tail zone, then the core, where at each channel the peak's
+// own term comes before its background term: the order of the channel-by-
+// channel model. The sums live in locals so that they stay in registers.
+template <bool has_step, bool has_tail>
+void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRuns& r, const PeakTermRows& rows,
+                   double quiet, GradientSums& own, SharedSums& shared) {
+  const TermRows& b = rows.background;
+  const TermRows& pr = rows.peak;
+  double gh = 0.0, gp = 0.0, gw = 0.0;
+  double sa = shared.a, sb = shared.b, s_step = shared.step, s_tail = shared.tail, sv = shared.v;
+  const auto background = [&](std::size_t ii) __attribute__((always_inline)) {
+    gh += b.h[ii];
+    gp += b.p[ii];
+    gw += b.w[ii];
+    s_step += b.s1[ii];
+    if constexpr (has_tail) {
+      s_tail += b.s2[ii];
+      sv += b.s3[ii];
+    }
+  };
+  if constexpr (has_step) {
+    gh += sh.step * quiet;
+    s_step += pk.amplitude * quiet;
+    for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) {
+      const auto ii = static_cast<std::size_t>(i - 1);
+      gh += b.h[ii];
+      gp += b.p[ii];
+      gw += b.w[ii];
+      s_step += b.s1[ii];
+      s_tail += b.s2[ii];
+      sv += b.s3[ii];
+    }
+  }
+  const Run both = r.peak_part;
+  const int before_last = both.empty() ? r.core.last : both.first - 1;
+  if constexpr (has_step)
+    for (int i = r.core.first; i <= before_last; ++i) background(static_cast<std::size_t>(i - 1));
+  for (int i = both.first; i <= both.last; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    gh += pr.h[ii];
+    gp += pr.p[ii];
+    gw += pr.w[ii];
+    sa += pr.s1[ii];
+    sb += pr.s2[ii];
+    if constexpr (has_step) background(ii);
+  }
+  if constexpr (has_step)
+    if (!both.empty())
+      for (int i = both.last + 1; i <= r.core.last; ++i) background(static_cast<std::size_t>(i - 1));
+
+  own.h = gh;
+  own.p = gp;
+  own.w = gw;
+  shared = {sa, sb, s_step, s_tail, sv};
+}
+
+using PeakGradient = void (*)(const PreparedModel::Peak&, const Shape&, const PeakRuns&, const PeakTermRows&, double,
+                              GradientSums&, SharedSums&);
+
+PeakGradient peak_gradient_for(const Shape& sh) {
+  if (!sh.has_step) return peak_gradient<false, false>;
+  return sh.has_tail ? peak_gradient<true, true> : peak_gradient<true, false>;
 }
 
 }  // namespace
@@ -361,6 +407,9 @@ void ObjectiveScratch::reserve(int channels) {
   peak_dropped.reserve(n);
   peak_weight.reserve(n);
   background_weight.reserve(n);
+  rows.reserve(n * row_count);
+  running_weight.reserve(n + 1);
+  residual_square.reserve(n);
 }
 
 double region_objective(const PreparedModel& pm, const DerivativeMap& map, std::span<const double> y,
@@ -384,31 +433,20 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   scratch.peak_sum.assign(nc, 0.0);
   scratch.weight.resize(nc);
   scratch.background_from.resize(nc);
-  scratch.peak_dropped.assign(nc, 0);
+  scratch.peak_dropped.resize(nc);
   double* const b = background.data();
   double* const p_sum = scratch.peak_sum.data();
   int* const from = scratch.background_from.data();
 
   // b(i) = b0 + b1*i (+ b2*i^2), never negative; a clamp drops its derivatives.
-  for (int i = 1; i <= n_channels; ++i) {
-    const double xi = i;
-    double v = m.bkg + m.slope * xi;
-    if (m.has_curvature) v += m.curvature * xi * xi;
-    const auto ii = static_cast<std::size_t>(i - 1);
-    if (v < 0.0) {
-      b[ii] = 0.0;
-      from[ii] = 0;
-    } else {
-      b[ii] = v;
-      from[ii] = -1;
-    }
-  }
+  polynomial_background(m.bkg, m.slope, m.has_curvature, m.curvature, n_channels, b, from);
 
   // Each peak over the channels it reaches, in peak order, so that the
   // background of every channel is summed (and clamped) in the same order as
   // channel by channel.
-  std::array<PeakRuns, max_fit_peaks> runs{};
-  std::array<PeakFactors, max_fit_peaks> factors{};
+  // Only the first `peaks` entries are used, each set below: not cleared first.
+  std::array<PeakRuns, max_fit_peaks> runs;
+  std::array<PeakFactors, max_fit_peaks> factors;
   bool peak_clamps = false;  // a clamp after some peak cut a channel's background
   for (int k = 0; k < peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
@@ -419,33 +457,21 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     const PeakRuns& r = runs[kk] = runs_of(pk, sh, n_channels);
     peak_factors(pk, sh, r, f);
     const double h = pk.amplitude;
-    for (int i = r.peak_part.first; i <= r.peak_part.last; ++i)
-      p_sum[i - 1] += h * f.gauss[i - 1] + h * sh.skew_a * f.skew[i - 1];
+    add_peak_values(h, h * sh.skew_a, f.gauss, f.skew, r.peak_part.first, r.peak_part.last, p_sum);
     if (!sh.has_step) continue;
     background_factors(pk, sh, r, f);
     peak_clamps = add_background(pk, sh, r, f, k, b, from) || peak_clamps;
   }
 
-  // Values, residuals and the weights -r/sigma of the gradient.
-  double sum = 0.0;
+  // Values, residuals and the weights -r/sigma of the gradient; F summed in
+  // channel order.
   double* const w = scratch.weight.data();
-  bool dropped = false;
-  for (std::size_t ii = 0; ii < nc; ++ii) {
-    if (std::fabs(p_sum[ii]) < peak_sum_floor) {
-      // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
-      if (p_sum[ii] != 0.0) {
-        scratch.peak_dropped[ii] = 1;
-        dropped = true;
-      }
-      p_sum[ii] = 0.0;
-    }
-    const double f = b[ii] + p_sum[ii];
-    fit[ii] = f;
-    const double inv_sigma = inverse_sigma[ii];
-    const double r = (y[ii] - f) * inv_sigma;
-    sum += r * r;
-    w[ii] = -r * inv_sigma;
-  }
+  scratch.residual_square.resize(nc);
+  double* const square = scratch.residual_square.data();
+  const bool dropped = values_and_weights(n_channels, y.data(), inverse_sigma.data(), b, p_sum, fit.data(), square, w,
+                                          scratch.peak_dropped.data());
+  double sum = 0.0;
+  for (std::size_t ii = 0; ii < nc; ++ii) sum += square[ii];
   // The weights of the peaks' own terms: none where the peak sum fell below
   // its floor. Those of a peak's background terms differ from w only where a
   // clamp after some peak cut the background (a negative step).
@@ -457,6 +483,7 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
     pw = own;
   }
   scratch.background_weight.resize(peak_clamps ? nc : 0);
+  scratch.rows.resize(nc * row_count);
 
   const auto n = std::min(static_cast<std::size_t>(std::max(map.free_count, 0)), g.size());
   std::fill(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
@@ -478,13 +505,25 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
   put(map.slope, g_slope);
   if (m.has_curvature) put(map.curvature, g_curv);
 
+  // running_w[j] = w(1) + ... + w(j), summed from 0 in channel order, up to the
+  // longest run of constant step.
+  const double* running_w = nullptr;
+  if (sh.has_step && !peak_clamps) {
+    int longest = 0;
+    for (int k = 0; k < peaks; ++k) longest = std::max(longest, runs[static_cast<std::size_t>(k)].quiet_last);
+    scratch.running_weight.resize(static_cast<std::size_t>(longest) + 1);
+    double* const sums = scratch.running_weight.data();
+    double run_sum = 0.0;
+    sums[0] = run_sum;
+    for (int i = 1; i <= longest; ++i) sums[i] = run_sum += w[i - 1];
+    running_w = sums;
+  }
+
   SharedSums shared;
+  const PeakGradient peak_sums = peak_gradient_for(sh);
   for (int k = 0; k < peaks; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    const PreparedModel::Peak& pk = pm.peak[kk];
     const PeakRuns& r = runs[kk];
-    const PeakFactors& f = factors[kk];
-    GradientSums own;
     // Weights of this peak's background terms: none where a clamp after one of
     // the peaks before it cut them.
     const double* bw = w;
@@ -493,31 +532,21 @@ double region_objective_inverse_sigma(const PreparedModel& pm, const DerivativeM
       for (std::size_t ii = 0; ii < nc; ++ii) own_bw[ii] = from[ii] <= k ? w[ii] : 0.0;
       bw = own_bw;
     }
+    // The constant step left of the peak's reach: H*S. Without clamps every
+    // peak has the same weights, and the sum over 1..quiet_last, made from 0 in
+    // channel order, is the running sum of w there.
+    double quiet = 0.0;
     if (sh.has_step) {
-      // The constant step left of the peak's reach: H*S.
-      double quiet = 0.0;
-      for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
-      own.h += sh.step * quiet;
-      shared.step += pk.amplitude * quiet;
-      for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i)
-        add_tail_zone_terms(pk, sh, f, i, bw[i - 1], own, shared);
-    }
-    // The core: background terms throughout, the peak's own where it is non-zero.
-    const Run both = r.peak_part;
-    const auto background_only = [&](int from_channel, int to_channel) {
-      if (!sh.has_step) return;
-      for (int i = from_channel; i <= to_channel; ++i) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
-    };
-    if (both.empty()) {
-      background_only(r.core.first, r.core.last);
-    } else {
-      background_only(r.core.first, both.first - 1);
-      for (int i = both.first; i <= both.last; ++i) {
-        add_peak_terms(pk, sh, f, i, pw[i - 1], own, shared);
-        if (sh.has_step) add_core_background_terms(pk, sh, f, i, bw[i - 1], own, shared);
+      if (peak_clamps) {
+        for (int i = 1; i <= r.quiet_last; ++i) quiet += bw[i - 1];
+      } else {
+        quiet = running_w[static_cast<std::size_t>(r.quiet_last)];
       }
-      background_only(both.last + 1, r.core.last);
     }
+    const PeakTermRows rows = term_rows(scratch.rows.data(), nc);
+    make_term_rows(pm.peak[kk], sh, r, factors[kk], pw, bw, rows);
+    GradientSums own;
+    peak_sums(pm.peak[kk], sh, r, rows, quiet, own, shared);
     put(map.amplitude[kk], own.h);
     put(map.position[kk], own.p);
     put(map.width[kk], own.w);
