@@ -17,3 +17,11 @@
 #ifndef FIT_SIMD_CLONES
 #define FIT_SIMD_CLONES
 #endif
+
+// FIT_IVDEP before such a loop: the arrays it writes are not those it reads
+// (GCC's ivdep; other compilers find that out or not on their own).
+#if defined(__GNUC__) && !defined(__clang__)
+#define FIT_IVDEP _Pragma("GCC ivdep")
+#else
+#define FIT_IVDEP
+#endif
