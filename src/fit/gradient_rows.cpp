@@ -18,7 +18,7 @@ template <bool tied>
   const double* __restrict gs = in.gauss;
   const double* __restrict cs = in.skew;
   const double* __restrict ds = in.skew_edge;
-FIT_IVDEP  // rows and factors are distinct arrays
+  FIT_IVDEP  // rows and factors are distinct arrays
   for (int ii = first - 1; ii < last; ++ii) {
     const int i = ii + 1;
     const double x = i - pos;
@@ -57,7 +57,7 @@ template <bool has_tail>
   const double* __restrict es = in.step_edge;
   const double* __restrict cl = in.tail_factor;
   const double* __restrict dl = in.tail_edge;
-FIT_IVDEP  // rows and factors are distinct arrays
+  FIT_IVDEP  // rows and factors are distinct arrays
   for (int ii = first - 1; ii < last; ++ii) {
     const int i = ii + 1;
     const double x = i - pos;
@@ -108,7 +108,7 @@ FIT_SIMD_CLONES void tail_zone_rows(const PeakRowInput& input, const double* __r
   double* __restrict rt = out.s2;
   double* __restrict rv = out.s3;
   const double* __restrict cl = in.tail_factor;
-FIT_IVDEP  // rows and factors are distinct arrays
+  FIT_IVDEP  // rows and factors are distinct arrays
   for (int ii = first - 1; ii < last; ++ii) {
     const int i = ii + 1;
     const double w = wt[ii];

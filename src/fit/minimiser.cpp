@@ -32,7 +32,7 @@ FIT_SIMD_CLONES void packed_multiply(std::span<const double> h, int n, std::span
     const double vi = vv[i];
     double sum = 0.0;
     for (int j = 0; j < i; ++j) sum += hr[j] * vv[j];
-FIT_IVDEP  // out is neither H nor v
+    FIT_IVDEP  // out is neither H nor v
     for (int j = 0; j < i; ++j) o[j] += hr[j] * vi;
     o[i] += sum + hr[i] * vi;
   }
@@ -41,7 +41,7 @@ FIT_IVDEP  // out is neither H nor v
 // H(i, j) += di*delta(j) - hi*Hg(j) over the row i of the packed H, j <= i.
 FIT_SIMD_CLONES void add_rank_two_row(double* row, int i, double di, const double* delta, double hi,
                                       const double* h_gamma) {
-FIT_IVDEP  // the row is neither delta nor H*gamma
+  FIT_IVDEP  // the row is neither delta nor H*gamma
   for (int j = 0; j <= i; ++j) row[j] += di * delta[j] - hi * h_gamma[j];
 }
 

@@ -11,7 +11,7 @@ namespace fit {
 FIT_SIMD_CLONES void polynomial_background(double b0, double b1, bool curved, double b2, int n, double* b,
                                            int* from) {
   const auto pass = [&](auto with_curvature) __attribute__((always_inline)) {
-FIT_IVDEP  // b and from are distinct
+    FIT_IVDEP  // b and from are distinct
     for (int ii = 0; ii < n; ++ii) {
       const double xi = ii + 1;
       double v = b0 + b1 * xi;
@@ -29,7 +29,7 @@ FIT_SIMD_CLONES bool values_and_weights(int n, const double* y, const double* in
                                         double* p, double* fit, double* square, double* w,
                                         unsigned char* dropped) {
   int drops = 0;
-FIT_IVDEP  // the arrays are distinct
+  FIT_IVDEP  // the arrays are distinct
   for (int ii = 0; ii < n; ++ii) {
     // All peak terms are >= 0: a sum of exactly 0 has nothing in its derivatives.
     const double pi = p[ii];
@@ -51,7 +51,7 @@ FIT_IVDEP  // the arrays are distinct
 
 FIT_SIMD_CLONES void add_peak_values(double h, double h_a, const double* gauss, const double* skew, int first,
                                      int last, double* p) {
-FIT_IVDEP  // p is neither factor
+  FIT_IVDEP  // p is neither factor
   for (int ii = first - 1; ii < last; ++ii) p[ii] += h * gauss[ii] + h_a * skew[ii];
 }
 
@@ -59,13 +59,13 @@ FIT_SIMD_CLONES void add_peak_background(double h_s, double h_t, bool has_tail, 
                                          const double* tail, const BackgroundRuns& runs, double* b) {
   const BackgroundRuns r = runs;
   for (int ii = 0; ii < r.quiet_last; ++ii) b[ii] += h_s;
-FIT_IVDEP  // b is not the long tail's factor
+  FIT_IVDEP  // b is not the long tail's factor
   for (int ii = r.zone_first - 1; ii < r.zone_last; ++ii) b[ii] += h_s + h_t * tail[ii];
   if (has_tail) {
-FIT_IVDEP  // b is neither factor
+    FIT_IVDEP  // b is neither factor
     for (int ii = r.core_first - 1; ii < r.core_last; ++ii) b[ii] += h_s * step[ii] + h_t * tail[ii];
   } else {
-FIT_IVDEP
+    FIT_IVDEP
     for (int ii = r.core_first - 1; ii < r.core_last; ++ii) b[ii] += h_s * step[ii] + 0.0;
   }
 }
