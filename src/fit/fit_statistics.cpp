@@ -1,5 +1,7 @@
 #include "fit/fit_statistics.h"
 
+#include "fit/packed_cholesky.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,24 +13,6 @@ constexpr double ridge_start = 1e-10;  // relative ridge tried when J^T W J is n
 constexpr int ridge_tries = 6;          // ridges 1e-10, 1e-8, ... 1e0
 constexpr double at_end_fraction = 0.01;   // a step below this part of its uncertainty is at 0
 constexpr double pinned_tolerance = 1e-4;  // 1 + sin q of a long tail at the end 0 of its range
-
-// In-place Cholesky factor L (lower, packed) of the packed matrix a; false when a
-// pivot is not positive.
-bool cholesky(std::span<double> a, int n) {
-  for (int j = 0; j < n; ++j) {
-    double d = a[packed_index(j, j)];
-    for (int k = 0; k < j; ++k) d -= a[packed_index(j, k)] * a[packed_index(j, k)];
-    if (!(d > 0.0)) return false;
-    const double l = std::sqrt(d);
-    a[packed_index(j, j)] = l;
-    for (int i = j + 1; i < n; ++i) {
-      double v = a[packed_index(i, j)];
-      for (int k = 0; k < j; ++k) v -= a[packed_index(i, k)] * a[packed_index(j, k)];
-      a[packed_index(i, j)] = v / l;
-    }
-  }
-  return true;
-}
 
 // (L L^T)^-1 from the packed factor L, into out (packed).
 void inverse_from_cholesky(std::span<const double> l, int n, std::span<double> out) {
@@ -120,35 +104,46 @@ bool is_step(const ParameterSlot& slot) {
 
 }  // namespace
 
-bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::span<bool> undetermined) {
+void physical_normal_equations(const FitWorkspace& ws, std::span<const double> q, std::span<double> a,
+                               std::span<double> gradient) {
   const int n = ws.layout.free_count;
-  if (n < 1 || n > max_fit_parameters) return false;
-
-  // The model at the final q, and its derivative map with every factor 1: rows
+  // The model at q, and its derivative map with every factor 1: rows
   // df/d(physical).
   RegionModel model = ws.model;
   DerivativeMap map;
-  apply_parameters(ws.layout, ws.state.q, model, map);
+  apply_parameters(ws.layout, q, model, map);
   model.channels = ws.channels;
   use_physical_rows(map);
 
   PreparedModel pm;
   prepare_model(model, pm);
   std::array<double, max_fit_parameters> row{}, scratch{};
-  std::array<double, max_packed_parameters> a{};
+  std::fill(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(packed_index(n - 1, n - 1) + 1), 0.0);
+  const bool with_gradient = !gradient.empty();
+  if (with_gradient) std::fill(gradient.begin(), gradient.begin() + n, 0.0);
   ChannelSweep sweep;
   for (int i = 1; i <= ws.channels; ++i) {
     (void)evaluate_region_model(pm, i, &map, std::span<double>(row.data(), static_cast<std::size_t>(n)),
                                 std::span<double>(scratch.data(), static_cast<std::size_t>(n)), sweep);
-    const double sigma = ws.sigma[static_cast<std::size_t>(i - 1)];
+    const auto ii = static_cast<std::size_t>(i - 1);
+    const double sigma = ws.sigma[ii];
     const double w = 1.0 / (sigma * sigma);
+    const double residual = with_gradient ? ws.counts[ii] - ws.fit[ii] : 0.0;
     for (int r = 0; r < n; ++r) {
       const double wr = w * row[static_cast<std::size_t>(r)];
       if (wr == 0.0) continue;
+      if (with_gradient) gradient[static_cast<std::size_t>(r)] -= wr * residual;  // dF/d(physical)
       const std::size_t base = packed_index(r, 0);
       for (int c = 0; c <= r; ++c) a[base + static_cast<std::size_t>(c)] += wr * row[static_cast<std::size_t>(c)];
     }
   }
+}
+
+bool physical_covariance(const FitWorkspace& ws, std::span<double> out, std::span<bool> undetermined) {
+  const int n = ws.layout.free_count;
+  if (n < 1 || n > max_fit_parameters) return false;
+  std::array<double, max_packed_parameters> a{};
+  physical_normal_equations(ws, ws.state.q, a);
 
   // A shape parameter (width, skew A and B, long-tail height) lies in its
   // physical range whatever the data say. That is information too, added to

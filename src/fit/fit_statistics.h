@@ -57,6 +57,13 @@ inline bool is_within_limit(const FitStatistics& s) { return s.chi2r <= s.chi2_l
 // Variance of the free parameter k in q: Hinv(k,k), sign reversed when <= 0.
 double transformed_variance(const MinimiserState& state, int k);
 
+// J^T W J of the free physical parameters at q (J(i, k) = df(i)/d(physical k)
+// from the exact model rows, W = diag(1/sigma(i)^2)), packed into `a`; with a
+// `gradient` of n values also dF/d(physical), from the workspace's f(i), which
+// must belong to q.
+void physical_normal_equations(const FitWorkspace& ws, std::span<const double> q, std::span<double> a,
+                               std::span<double> gradient = {});
+
 // Covariance (J^T W J)^-1 of the free physical parameters at the model's current
 // values (workspace model and layout), packed into `out` (n(n+1)/2 values).
 // Columns of J that are zero (a parameter the model does not depend on) get a

@@ -52,7 +52,7 @@ struct FitWorkspace {
   int background_restarts = 0;  // fits again from a flat background polynomial (0 or 1)
 };
 
-constexpr int max_restarts = 2;  // fresh starts of the minimiser after a step_back or iteration-limit exit
+constexpr int max_restarts = 2;  // fresh starts of the minimiser after an exit short of the minimum
 constexpr double finish_tolerance = 1e-3;  // Gauss-Newton finish: stops below this predicted decrease of F
 constexpr int finish_steps = 100;          // Gauss-Newton finish: at most this many accepted steps
 
