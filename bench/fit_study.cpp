@@ -5,6 +5,8 @@
 //                                Cramer-Rao bound
 //   fit_study doublets [trials]  how often two peaks 0.5-3 FWHM apart are
 //                                resolved (ratios 1:1, 1:5, 1:20)
+//   fit_study doublet-pulls [trials]  area and position pulls of doublet
+//                                components per count decade and separation
 //   fit_study recall [spectra]   share of peaks found by Auto against their
 //                                significance, and false peaks per spectrum
 // Each prints a plain-text table.
@@ -15,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fit/fit_settings.h"
@@ -83,9 +86,10 @@ int pulls(int trials) {
               env_or("FIT_STUDY_TAIL", 0.02));
   std::printf("fitted as a region 960..1040 with the peak preset, Try 1; %d trials per cell; cells with\n", trials);
   std::printf("significance >= 3 only. Pull = (fit - truth)/reported uncertainty; CR = reported area\n");
-  std::printf("uncertainty / Cramer-Rao bound of the counts (median).\n\n");
-  std::printf("%-10s %-8s %6s %6s | %9s %8s | %9s %8s | %8s | %s\n", "area", "bkg/ch", "signif", "found", "area mean",
-              "area sd", "pos mean", "pos sd", "CR ratio", "zero-unc | chi2r | step tail");
+  std::printf("uncertainty / Cramer-Rao bound of the counts (median); err/CR = standard deviation of the\n");
+  std::printf("fitted areas about the truth / that bound.\n\n");
+  std::printf("%-10s %-8s %6s %6s | %9s %8s | %9s %8s | %8s %8s | %s\n", "area", "bkg/ch", "signif", "found",
+              "area mean", "area sd", "pos mean", "pos sd", "CR ratio", "err/CR", "zero-unc | chi2r | step tail");
   std::map<int, Moments> decade_area, decade_pos, decade_cr;
   std::mt19937_64 rng(20261231);
   for (double area : areas)
@@ -104,7 +108,7 @@ int pulls(int trials) {
       truth.peaks = {p};
       const double z = fit_gen::significance(p, truth);
       if (z < 3.0) continue;
-      Moments a, q, cr, chi;
+      Moments a, q, cr, chi, err;
       int found = 0, zero = 0, with_step = 0, with_tail = 0;
       double cr_bound = -1.0;
       for (int t = 0; t < trials; ++t) {
@@ -120,6 +124,7 @@ int pulls(int trials) {
         with_tail += f->tail ? 1 : 0;
         if (f->area_sigma <= 0.0 || f->position_sigma <= 0.0) ++zero;
         a.add((f->area - area) / f->area_sigma);
+        err.add(f->area - area);
         q.add((f->position - p.channel) / f->position_sigma);
         // The bound for the model the fit chose (curvature, step, long tail).
         cr_bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
@@ -130,9 +135,10 @@ int pulls(int trials) {
       for (double x : a.v) decade_area[decade].add(x);
       for (double x : q.v) decade_pos[decade].add(x);
       for (double x : cr.v) decade_cr[decade].add(x);
-      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f | %d | %.2f | %3d%% %3d%%\n", area,
-                  bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(), zero, chi.mean(),
-                  found > 0 ? 100 * with_step / found : 0, found > 0 ? 100 * with_tail / found : 0);
+      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f | %3d%% %3d%%\n",
+                  area, bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(),
+                  cr_bound > 0.0 ? err.sd() / cr_bound : 0.0, zero, chi.mean(), found > 0 ? 100 * with_step / found : 0,
+                  found > 0 ? 100 * with_tail / found : 0);
     }
   std::printf("\nPer count decade (all backgrounds with significance >= 3):\n");
   std::printf("%-8s %6s | %9s %8s | %9s %8s | %8s\n", "decade", "fits", "area mean", "area sd", "pos mean", "pos sd",
@@ -186,6 +192,90 @@ int doublets(int trials) {
     }
     std::printf("\n");
   }
+  return 0;
+}
+
+// Pulls of the two components of a doublet (the tailed shape of the singlet
+// study under each), fitted with both peaks preset at their nearest channels and
+// Try 1: per total count decade and per separation, all ratios together, for the
+// components of significance >= 3 in fits that kept them apart.
+int doublet_pulls(int trials) {
+  const double totals[] = {1e3, 1e4, 1e5, 1e6};
+  const double separations[] = {0.5, 1.0, 1.5, 2.0, 3.0};
+  const double ratios[] = {1.0, 5.0, 20.0};
+  const double bkg = env_or("FIT_STUDY_BKG", 100.0);
+  const model::WidthCalibration width;
+  const double fwhm = model::fwhm_at(width, 1000.0);
+  std::printf("Doublets at channel 1000.2 (FWHM %.2f) on %g counts/channel, each line with skew A 0.35 B 0.6,\n", fwhm,
+              bkg);
+  std::printf("step 0.004 and long tail 0.02 (v 4), both preset, Try 1, %d trials per cell; pulls of the\n", trials);
+  std::printf("components of significance >= 3 in fits that kept both (each within min(0.5 FWHM, d/2)).\n\n");
+  std::printf("%-8s %-6s %-5s %5s | %9s %8s | %9s %8s\n", "total", "d/FWHM", "ratio", "kept", "area mean", "area sd",
+              "pos mean", "pos sd");
+  std::map<int, Moments> decade_area, decade_pos;
+  std::map<double, Moments> sep_area, sep_pos;
+  std::mt19937_64 rng(515151);
+  for (double total : totals)
+    for (double d : separations)
+      for (double r : ratios) {
+        fit_gen::SpectrumTruth truth;
+        truth.channels = 2048;
+        truth.background = bkg;
+        fit_gen::TruePeak a;
+        a.channel = 1000.2;
+        a.skew_a = 0.35;
+        a.skew_b = 0.6;
+        a.step = 0.004;
+        a.tail = 0.02;
+        fit_gen::TruePeak b = a;
+        b.channel = a.channel + d * fwhm;
+        a.area = total * r / (1.0 + r);
+        b.area = total / (1.0 + r);
+        truth.peaks = {a, b};
+        const bool use_a = fit_gen::significance(a, truth) >= 3.0, use_b = fit_gen::significance(b, truth) >= 3.0;
+        if (!use_a && !use_b) continue;
+        const double tol = std::min(0.5 * fwhm, 0.5 * d * fwhm);
+        Moments ca, cq;
+        int kept = 0;
+        for (int t = 0; t < trials; ++t) {
+          model::Spectrum s;
+          fit_gen::poisson_spectrum(truth, rng, s);
+          fit::RegionOptions o;
+          o.tries = 1;
+          const fit_gen::FitRun run = fit_gen::run_fit(s, study_settings(), width, 950, 1060, o,
+                                                       {std::round(a.channel), std::round(b.channel)});
+          const fit_gen::FoundPeak* fa = fit_gen::nearest(run, a.channel, tol);
+          const fit_gen::FoundPeak* fb = fit_gen::nearest(run, b.channel, tol);
+          if (fa == nullptr || fb == nullptr || fa == fb) continue;
+          ++kept;
+          for (const auto& [f, truth_peak, use] : {std::tuple{fa, &a, use_a}, std::tuple{fb, &b, use_b}}) {
+            if (!use || f->area_sigma <= 0.0 || f->position_sigma <= 0.0) continue;
+            ca.add((f->area - truth_peak->area) / f->area_sigma);
+            cq.add((f->position - truth_peak->channel) / f->position_sigma);
+          }
+        }
+        const int decade = static_cast<int>(std::floor(std::log10(total) + 1e-9));
+        for (double x : ca.v) {
+          decade_area[decade].add(x);
+          sep_area[d].add(x);
+        }
+        for (double x : cq.v) {
+          decade_pos[decade].add(x);
+          sep_pos[d].add(x);
+        }
+        std::printf("%-8.0e %-6.2f 1:%-3.0f %4.0f%% | %9.3f %8.3f | %9.3f %8.3f\n", total, d, r, 100.0 * kept / trials,
+                    ca.mean(), ca.sd(), cq.mean(), cq.sd());
+      }
+  std::printf("\nPer total count decade:\n%-8s %6s | %9s %8s | %9s %8s\n", "decade", "pulls", "area mean", "area sd",
+              "pos mean", "pos sd");
+  for (const auto& [dec, m] : decade_area)
+    std::printf("1e%-6d %6zu | %9.3f %8.3f | %9.3f %8.3f\n", dec, m.v.size(), m.mean(), m.sd(), decade_pos[dec].mean(),
+                decade_pos[dec].sd());
+  std::printf("\nPer separation:\n%-8s %6s | %9s %8s | %9s %8s\n", "d/FWHM", "pulls", "area mean", "area sd", "pos mean",
+              "pos sd");
+  for (const auto& [d, m] : sep_area)
+    std::printf("%-8.2f %6zu | %9.3f %8.3f | %9.3f %8.3f\n", d, m.v.size(), m.mean(), m.sd(), sep_pos[d].mean(),
+                sep_pos[d].sd());
   return 0;
 }
 
@@ -271,7 +361,8 @@ int main(int argc, char** argv) {
   const int n = argc > 2 ? std::atoi(argv[2]) : 0;
   if (what == "pulls") return pulls(n > 0 ? n : 200);
   if (what == "doublets") return doublets(n > 0 ? n : 200);
+  if (what == "doublet-pulls") return doublet_pulls(n > 0 ? n : 100);
   if (what == "recall") return recall(n > 0 ? n : 50);
-  std::fprintf(stderr, "usage: fit_study pulls|doublets|recall [trials]\n");
+  std::fprintf(stderr, "usage: fit_study pulls|doublets|doublet-pulls|recall [trials]\n");
   return 2;
 }

@@ -15,7 +15,9 @@ namespace {
 
 constexpr double lambda_start = 1e-3;  // relative damping of the first step
 constexpr double lambda_up = 10.0;     // after a step that raised F
-constexpr double lambda_down = 0.3;    // after a step that lowered F
+constexpr double lambda_down = 0.3;    // after a step that lowered F less than its model predicted
+constexpr double lambda_fast = 0.1;    // after one whose decrease met the model's (gain ratio above 0.75)
+constexpr double good_gain = 0.75;
 constexpr double lambda_min = 1e-9;
 constexpr double lambda_max = 1e8;     // beyond this no step along the damped direction lowers F
 constexpr double at_end = 1e-9;        // relative distance from an end of a range that counts as at it
@@ -38,15 +40,20 @@ Range range_of(const Transform& t) {
   return {-inf, inf};
 }
 
-// Solves (A + lambda*diag(A)) x = -g over the parameters not held (x = 0 for
-// the held ones); false when that matrix is not positive definite.
-bool damped_step(const Packed& a, const Vector& g, const std::array<bool, max_fit_parameters>& held, int n,
-                 double lambda, Vector& x) {
+using Flags = std::array<bool, max_fit_parameters>;
+
+// Solves (A + lambda*diag(A)) x = -g - A*x_fixed over the parameters neither
+// held nor fixed, x_fixed being the moves already set for the fixed ones (x = 0
+// for the held ones); false when that matrix is not positive definite.
+bool damped_step(const Packed& a, const Vector& g, const Flags& held, const Flags& fixed, int n, double lambda,
+                 Vector& x) {
   std::array<int, max_fit_parameters> used{};
   int m = 0;
-  for (int k = 0; k < n; ++k)
-    if (!held[static_cast<std::size_t>(k)] && a[packed_index(k, k)] > 0.0) used[static_cast<std::size_t>(m++)] = k;
-  x.fill(0.0);
+  for (int k = 0; k < n; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    if (!fixed[kk]) x[kk] = 0.0;
+    if (!held[kk] && !fixed[kk] && a[packed_index(k, k)] > 0.0) used[static_cast<std::size_t>(m++)] = k;
+  }
   if (m == 0) return false;
   Packed l{};
   Vector b{};
@@ -54,7 +61,10 @@ bool damped_step(const Packed& a, const Vector& g, const std::array<bool, max_fi
     const int kr = used[static_cast<std::size_t>(r)];
     for (int c = 0; c <= r; ++c)
       l[packed_index(r, c)] = a[packed_index(kr, used[static_cast<std::size_t>(c)])] * (r == c ? 1.0 + lambda : 1.0);
-    b[static_cast<std::size_t>(r)] = -g[static_cast<std::size_t>(kr)];
+    double rhs = -g[static_cast<std::size_t>(kr)];
+    for (int k = 0; k < n; ++k)
+      if (fixed[static_cast<std::size_t>(k)]) rhs -= a[packed_index(kr, k)] * x[static_cast<std::size_t>(k)];
+    b[static_cast<std::size_t>(r)] = rhs;
   }
   if (!cholesky(l, m)) return false;
   cholesky_solve(l, m, std::span<double>(b.data(), static_cast<std::size_t>(m)));
@@ -72,6 +82,39 @@ double predicted_decrease(const Packed& a, const Vector& g, const Vector& x, int
     xax += x[static_cast<std::size_t>(r)] * ar;
   }
   return -gx - 0.5 * xax;
+}
+
+// The damped step projected onto the ranges: a parameter whose step would leave
+// its range is moved to the end it crosses and fixed there, and the others are
+// solved again with that move given (the step of a bound-constrained Newton
+// method). Cutting the one step back into its range instead would leave the
+// others' moves computed for a move it does not make, and such a step fails
+// where a parameter sits just inside an end the counts pull it through (the
+// quasi-Newton minimiser, in the sine transformation, leaves it there).
+bool projected_step(const Packed& a, const Vector& g, const Flags& held, const Vector& p,
+                    const std::array<Range, max_fit_parameters>& range, int n, double lambda, Vector& x) {
+  Flags fixed{};
+  for (int round = 0; round <= n; ++round) {
+    if (!damped_step(a, g, held, fixed, n, lambda, x)) return false;
+    bool more = false;
+    for (int k = 0; k < n; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      if (held[kk] || fixed[kk]) continue;
+      const double to = p[kk] + x[kk];
+      if (to < range[kk].low || to > range[kk].high) {
+        x[kk] = (to < range[kk].low ? range[kk].low : range[kk].high) - p[kk];
+        fixed[kk] = true;
+        more = true;
+      }
+    }
+    if (!more) break;
+  }
+  // Fixing can turn the step away from descent where the crossing came from the
+  // correlations rather than from the counts' pull on that parameter: then the
+  // plain step, which the caller cuts back into the ranges.
+  if (predicted_decrease(a, g, x, n) > 0.0) return true;
+  const Flags none{};
+  return damped_step(a, g, held, none, n, lambda, x);
 }
 
 }  // namespace
@@ -104,12 +147,14 @@ FinishSummary gauss_newton_finish(FitWorkspace& ws, double tolerance, int max_st
       const double tol = at_end * std::max(1.0, std::fabs(p[kk]));
       held[kk] = (p[kk] <= range[kk].low + tol && g[kk] > 0.0) || (p[kk] >= range[kk].high - tol && g[kk] < 0.0);
     }
-    // Whether a step has anything left to gain, damped as the last steps
-    // showed the quadratic model to hold.
-    if (!damped_step(a, g, held, n, lambda, x) || predicted_decrease(a, g, x, n) < tolerance) break;
+    // Whether there is anything left to gain: the decrease the undamped step
+    // predicts (a damped one predicts less the more it is damped, and would end
+    // the finish far from the minimum along a long flat valley).
+    if (!projected_step(a, g, held, p, range, n, 0.0, x) && !projected_step(a, g, held, p, range, n, lambda, x)) break;
+    if (predicted_decrease(a, g, x, n) < tolerance) break;
     bool taken = false;
     while (!taken && lambda <= lambda_max) {
-      if (!damped_step(a, g, held, n, lambda, x)) {
+      if (!projected_step(a, g, held, p, range, n, lambda, x)) {
         lambda *= lambda_up;
         continue;
       }
@@ -120,9 +165,12 @@ FinishSummary gauss_newton_finish(FitWorkspace& ws, double tolerance, int max_st
       const double ft = fit_objective(ws, trial, gq);
       ++out.evaluations;
       if (ft < f) {
+        // Damping falls fast where the quadratic model held (gain ratio).
+        const double predicted = predicted_decrease(a, g, x, n);
+        const bool good = predicted > 0.0 && (f - ft) > good_gain * predicted;
         q.swap(trial);
         f = ft;
-        lambda = std::max(lambda * lambda_down, lambda_min);
+        lambda = std::max(lambda * (good ? lambda_fast : lambda_down), lambda_min);
         taken = true;
         ++out.steps;
       } else {

@@ -13,7 +13,7 @@
 // there (it wraps around the sine, or crosses the root of a square), while its
 // physical column says what the counts want of it. A parameter at an end of its
 // range that the counts would take beyond it is held there, and every step is
-// cut back into the ranges; the result is expressed in q again.
+// projected onto the ranges; the result is expressed in q again.
 #pragma once
 
 #include "fit/least_squares.h"
@@ -26,7 +26,7 @@ struct FinishSummary {
   double decrease = 0.0;  // F before minus F after (>= 0)
 };
 
-// From the workspace's state: steps while the decrease a slightly damped step
+// From the workspace's state: steps while the decrease the undamped step
 // predicts is at least `tolerance`, at most `max_steps` of them. Only a step
 // that lowers F is taken; the state's q and F, and the workspace's model values,
 // are left at the best point. The inverse Hessian is not touched.
