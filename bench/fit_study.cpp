@@ -73,6 +73,20 @@ double env_or(const char* name, double fallback) {
   return v != nullptr ? std::atof(v) : fallback;
 }
 
+// A line of the pulls studies: skew A 0.35, B 0.6, a step and a long tail (v 4)
+// of the sizes FIT_STUDY_STEP and FIT_STUDY_TAIL give (0.004 and 0.02).
+fit_gen::TruePeak study_peak(double channel, double area) {
+  fit_gen::TruePeak p;
+  p.channel = channel;
+  p.area = area;
+  p.skew_a = 0.35;
+  p.skew_b = 0.6;
+  p.step = env_or("FIT_STUDY_STEP", 0.004);
+  p.tail = env_or("FIT_STUDY_TAIL", 0.02);
+  p.tail_v = 4.0;
+  return p;
+}
+
 int study_try(int fallback) {
   const char* v = std::getenv("FIT_STUDY_TRY");
   return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
@@ -97,14 +111,7 @@ int pulls(int trials) {
       fit_gen::SpectrumTruth truth;
       truth.channels = 2048;
       truth.background = bkg;
-      fit_gen::TruePeak p;
-      p.channel = 1000.3;
-      p.area = area;
-      p.skew_a = 0.35;
-      p.skew_b = 0.6;
-      p.step = env_or("FIT_STUDY_STEP", 0.004);
-      p.tail = env_or("FIT_STUDY_TAIL", 0.02);
-      p.tail_v = 4.0;
+      const fit_gen::TruePeak p = study_peak(1000.3, area);
       truth.peaks = {p};
       const double z = fit_gen::significance(p, truth);
       if (z < 3.0) continue;
@@ -208,7 +215,8 @@ int doublet_pulls(int trials) {
   const double fwhm = model::fwhm_at(width, 1000.0);
   std::printf("Doublets at channel 1000.2 (FWHM %.2f) on %g counts/channel, each line with skew A 0.35 B 0.6,\n", fwhm,
               bkg);
-  std::printf("step 0.004 and long tail 0.02 (v 4), both preset, Try 1, %d trials per cell; pulls of the\n", trials);
+  std::printf("step %g and long tail %g (v 4), both preset, Try 1, %d trials per cell; pulls of the\n",
+              env_or("FIT_STUDY_STEP", 0.004), env_or("FIT_STUDY_TAIL", 0.02), trials);
   std::printf("components of significance >= 3 in fits that kept both (each within min(0.5 FWHM, d/2)).\n\n");
   std::printf("%-8s %-6s %-5s %5s | %9s %8s | %9s %8s\n", "total", "d/FWHM", "ratio", "kept", "area mean", "area sd",
               "pos mean", "pos sd");
@@ -221,16 +229,8 @@ int doublet_pulls(int trials) {
         fit_gen::SpectrumTruth truth;
         truth.channels = 2048;
         truth.background = bkg;
-        fit_gen::TruePeak a;
-        a.channel = 1000.2;
-        a.skew_a = 0.35;
-        a.skew_b = 0.6;
-        a.step = 0.004;
-        a.tail = 0.02;
-        fit_gen::TruePeak b = a;
-        b.channel = a.channel + d * fwhm;
-        a.area = total * r / (1.0 + r);
-        b.area = total / (1.0 + r);
+        const fit_gen::TruePeak a = study_peak(1000.2, total * r / (1.0 + r));
+        const fit_gen::TruePeak b = study_peak(1000.2 + d * fwhm, total / (1.0 + r));
         truth.peaks = {a, b};
         const bool use_a = fit_gen::significance(a, truth) >= 3.0, use_b = fit_gen::significance(b, truth) >= 3.0;
         if (!use_a && !use_b) continue;
