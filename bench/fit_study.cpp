@@ -103,7 +103,7 @@ int pulls(int trials) {
   std::printf("uncertainty / Cramer-Rao bound of the counts (median); err/CR = standard deviation of the\n");
   std::printf("fitted areas about the truth / that bound.\n\n");
   std::printf("%-10s %-8s %6s %6s | %9s %8s | %9s %8s | %8s %8s | %s\n", "area", "bkg/ch", "signif", "found",
-              "area mean", "area sd", "pos mean", "pos sd", "CR ratio", "err/CR", "zero-unc | chi2r | step tail");
+              "area mean", "area sd", "pos mean", "pos sd", "CR ratio", "err/CR", "zero-unc | chi2r >lim | step tail");
   std::map<int, Moments> decade_area, decade_pos, decade_cr;
   std::mt19937_64 rng(20261231);
   for (double area : areas)
@@ -116,7 +116,7 @@ int pulls(int trials) {
       const double z = fit_gen::significance(p, truth);
       if (z < 3.0) continue;
       Moments a, q, cr, chi, err;
-      int found = 0, zero = 0, with_step = 0, with_tail = 0;
+      int found = 0, zero = 0, with_step = 0, with_tail = 0, above = 0;
       double cr_bound = -1.0;
       for (int t = 0; t < trials; ++t) {
         model::Spectrum s;
@@ -137,15 +137,16 @@ int pulls(int trials) {
         cr_bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
         if (cr_bound > 0.0) cr.add(f->area_sigma / cr_bound);
         chi.add(f->chi2r);
+        if (f->chi2r > f->chi2_limit) ++above;
       }
       const int decade = static_cast<int>(std::floor(std::log10(area) + 1e-9));
       for (double x : a.v) decade_area[decade].add(x);
       for (double x : q.v) decade_pos[decade].add(x);
       for (double x : cr.v) decade_cr[decade].add(x);
-      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f | %3d%% %3d%%\n",
+      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f %3.0f%% | %3d%% %3d%%\n",
                   area, bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(),
-                  cr_bound > 0.0 ? err.sd() / cr_bound : 0.0, zero, chi.mean(), found > 0 ? 100 * with_step / found : 0,
-                  found > 0 ? 100 * with_tail / found : 0);
+                  cr_bound > 0.0 ? err.sd() / cr_bound : 0.0, zero, chi.mean(), found > 0 ? 100.0 * above / found : 0.0,
+                  found > 0 ? 100 * with_step / found : 0, found > 0 ? 100 * with_tail / found : 0);
     }
   std::printf("\nPer count decade (all backgrounds with significance >= 3):\n");
   std::printf("%-8s %6s | %9s %8s | %9s %8s | %8s\n", "decade", "fits", "area mean", "area sd", "pos mean", "pos sd",

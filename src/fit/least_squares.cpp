@@ -82,6 +82,63 @@ double continuum_level(const FitWorkspace& ws) {
   return std::max(sum / std::max(ws.channels, 1), 1.0);
 }
 
+// The start of the refit from a flat polynomial: its level b0 and, where the
+// model has a step, the step height S that together describe the counts less
+// the peaks and long tail of the workspace's model best (the fitted peaks with
+// the shapes the refit starts from), by weighted linear least squares of
+//   y(i) - peaks(i) - tail(i) = b0 + S*m(i),   m(i) = sum over peaks of H*M(i)
+// (M the step's shape, 1 far left of a peak and 0 right of it). The continuum
+// level alone would not do where the ramp had stood in for part of the step:
+// a flat level between the two sides with the fitted (too small) step misses
+// both, and the refit starts from an F thousands of times the minimum.
+struct FlatStart {
+  double level = 1.0;
+  double step = 0.0;
+  bool with_step = false;  // step re-derived (else the fitted one is kept)
+};
+
+FlatStart flat_background_start(const FitWorkspace& ws) {
+  FlatStart out;
+  out.level = continuum_level(ws);
+  const RegionModel& fitted = ws.model;
+  if (!fitted.has_step || ws.layout.step_index < 0 || ws.layout.step_index >= ws.state.n) return out;
+  // m(i): the step's shape at unit height; t(i): the long tail alone.
+  RegionModel unit = fitted;
+  unit.bkg = 0.0;
+  unit.slope = 0.0;
+  unit.has_curvature = false;
+  unit.curvature = 0.0;
+  unit.step = 1.0;
+  unit.tail = 0.0;
+  RegionModel tail_only = unit;
+  tail_only.step = 0.0;
+  tail_only.tail = fitted.tail;
+  double sw = 0.0, swm = 0.0, swmm = 0.0, swz = 0.0, swmz = 0.0;
+  for (int i = 1; i <= ws.channels; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    const double m = evaluate_region_model(unit, i).background;
+    const ChannelValue t = evaluate_region_model(tail_only, i);
+    const double z = ws.counts[ii] - t.peaks - (fitted.has_tail ? t.background : 0.0);
+    const double w = 1.0 / (ws.sigma[ii] * ws.sigma[ii]);
+    sw += w;
+    swm += w * m;
+    swmm += w * m * m;
+    swz += w * z;
+    swmz += w * m * z;
+  }
+  const double det = sw * swmm - swm * swm;
+  if (!(det > 1e-12 * sw * swmm)) return out;
+  const double b0 = (swmm * swz - swm * swmz) / det;
+  const double step = (sw * swmz - swm * swz) / det;
+  // The step's sign is fixed by its transformation; a level of at least 1 count.
+  const Transform& t = ws.layout.slot[static_cast<std::size_t>(ws.layout.step_index)].transform;
+  if (t.form != Transform::Form::square || !(step * t.half > 0.0) || !(b0 >= 1.0)) return out;
+  out.level = b0;
+  out.step = step;
+  out.with_step = true;
+  return out;
+}
+
 }  // namespace
 
 FitWorkspace::FitWorkspace() {
@@ -186,18 +243,42 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
   // A background polynomial below zero somewhere in the region is clamped to
   // zero there and has no gradient: the fit then rests in a false minimum in
   // which a ramp of the polynomial, cut off at zero, stands in for the step or
-  // the long tail (the continuum under the peaks is never negative). It is
-  // fitted once more from that point with the polynomial flat at the mean level
-  // the counts give for it, and the better of the two results is kept. This is
-  // done for every fit that ends with the clamp in effect, not only for those
-  // above their chi-square limit: under an intense line the ramp fits within
-  // the limit and still takes counts from the area (at 10^6-10^7 counts on a
-  // background of 1 per channel the area's spread doubled).
-  if (negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n) {
+  // the long tail (the continuum under the peaks is never negative). Such a fit
+  // is fitted again from a flat polynomial, and the better result is kept. This
+  // is done for every fit that ends with the clamp in effect, not only for
+  // those above their chi-square limit: under an intense line the ramp fits
+  // within the limit and still takes counts from the area (at 10^6-10^7 counts
+  // on a background of 1 per channel the area's spread doubled). Two refits,
+  // the second only while the clamp is still in effect: the first keeps the
+  // fitted shapes and starts the polynomial at the continuum level (the ramp
+  // had taken over from a step or a long tail that the fit has found); the
+  // second also starts the skew and the long tail again where the attempt
+  // started them, with the level and the step height that the counts give for
+  // those shapes (the ramp had led them astray as well: a long tail at its
+  // shortest decay standing in for the step, the skew at the ends of its
+  // ranges, where neither has a gradient to bring it back).
+  for (int refit = 0; refit < max_background_restarts; ++refit) {
+    if (!(negative_background_channels(ws) > 0 && ws.layout.bkg_index >= 0 && ws.layout.bkg_index < ws.state.n))
+      break;
     const MinimiserState kept = ws.state;
     const MinimiseSummary kept_summary = summary;
     const int kept_restarts = ws.restarts;
-    const double level = continuum_level(ws);
+    double level = continuum_level(ws);
+    if (refit > 0) {
+      for (int k = 0; k < ws.state.n; ++k) {
+        const ParameterKind kind = ws.layout.slot[static_cast<std::size_t>(k)].kind;
+        if (kind == ParameterKind::skew_a || kind == ParameterKind::skew_b || kind == ParameterKind::tail ||
+            kind == ParameterKind::tail_v)
+          ws.state.q[static_cast<std::size_t>(k)] = ws.start_q[static_cast<std::size_t>(k)];
+      }
+      apply_parameters(ws.layout, ws.state.q, ws.model, ws.map);
+      const FlatStart flat = flat_background_start(ws);
+      level = flat.level;
+      if (flat.with_step) {
+        const auto k = static_cast<std::size_t>(ws.layout.step_index);
+        ws.state.q[k] = transformed_value(ws.layout.slot[k].transform, flat.step);
+      }
+    }
     ws.state.q[static_cast<std::size_t>(ws.layout.bkg_index)] = std::sqrt(level);
     if (ws.layout.slope_index >= 0 && ws.layout.slope_index < ws.state.n)
       ws.state.q[static_cast<std::size_t>(ws.layout.slope_index)] = 0.0;
@@ -205,9 +286,29 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
       ws.state.q[static_cast<std::size_t>(ws.layout.curvature_index)] = 0.0;
     ++ws.background_restarts;
     ws.restarts = 0;
+    if (refit > 0) {
+      // First with the polynomial held flat, so that it cannot turn into the
+      // ramp again before the step and the peaks have settled: the slope's and
+      // the curvature's rows of the inverse Hessian are zero, so no step moves
+      // them and the secant update keeps them zero. Then all free.
+      fresh_inverse_hessian(ws);
+      for (int index : {ws.layout.slope_index, ws.layout.curvature_index}) {
+        if (index < 0 || index >= ws.state.n) continue;
+        for (int k = 0; k < ws.state.n; ++k) ws.state.hinv[packed_index(std::max(index, k), std::min(index, k))] = 0.0;
+      }
+      add(minimise(objective, ws.state, limits, progress));
+    }
     fresh_inverse_hessian(ws);
     add(minimise(objective, ws.state, limits, progress));
     run_to_end();
+    // Finished before the two are compared: from such a start the secant
+    // estimate can fail at once (more line steps than parameters), far above
+    // the minimum it is on the way to.
+    if (unfinished(summary) || summary.stop == MinimiseStop::evaluation_limit) {
+      const FinishSummary finish = gauss_newton_finish(ws, finish_tolerance, finish_steps);
+      summary.evaluations += finish.evaluations;
+      summary.objective = ws.state.objective;
+    }
     if (!(ws.state.objective < kept.objective)) {
       const int iterations = summary.iterations, evaluations = summary.evaluations;
       ws.state = kept;

@@ -48,10 +48,14 @@ struct FitWorkspace {
   // attempt (what the first inverse-Hessian diagonal holds, before the
   // transformation), for a restart of the minimiser.
   std::array<double, max_fit_parameters> start_variance{};
+  // Each free parameter's q at the start of the attempt, for the refit from a
+  // flat background polynomial.
+  std::array<double, max_fit_parameters> start_q{};
   int restarts = 0;  // restarts of the last minimisation (at most max_restarts)
-  int background_restarts = 0;  // fits again from a flat background polynomial (0 or 1)
+  int background_restarts = 0;  // fits again from a flat background polynomial (0 to 2)
 };
 
+constexpr int max_background_restarts = 2;  // refits from a flat polynomial while it stays clamped
 constexpr int max_restarts = 2;  // fresh starts of the minimiser after an exit short of the minimum
 constexpr double finish_tolerance = 1e-3;  // Gauss-Newton finish: stops below this predicted decrease of F
 constexpr int finish_steps = 100;          // Gauss-Newton finish: at most this many accepted steps

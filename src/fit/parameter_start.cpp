@@ -172,6 +172,7 @@ StartStatus begin_attempt(FitWorkspace& ws, const FitSettings& settings, const F
     const auto kk = static_cast<std::size_t>(k);
     st.hinv[packed_index(k, k)] = variance_in_q(s.transform, q0, variance);
     ws.start_variance[kk] = variance;
+    ws.start_q[kk] = q0;
     switch (settings.accuracy_mode) {
       case 2: st.acc[kk] = settings.step_accuracy * q0; break;
       case 3: st.acc[kk] = settings.step_accuracy; break;

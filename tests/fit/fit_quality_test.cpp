@@ -390,7 +390,10 @@ TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAt
   // steeply from there, goes below zero and is cut off, and the fit used to
   // come to rest within its chi-square limit with that ramp standing in for
   // part of the long tail: the area 7000 counts (0.8 Cramer-Rao bound) off
-  // on counts without noise. From a flat polynomial the fit finds the truth.
+  // on counts without noise. From a flat polynomial the fit finds the truth,
+  // as far as a fit on such counts goes: it stops once F falls below Fmin
+  // (0.1), where chi-square is within 0.2 of its minimum, so the area may lie
+  // up to sqrt(0.2) = 0.45 standard deviations from the truth.
   const fit_gen::SpectrumTruth truth = tailed_singlet(1e7, 1.0);
   const std::vector<double> mu = fit_gen::expected_counts(truth);
   std::mt19937_64 rng(1);
@@ -405,8 +408,34 @@ TEST(GeneratedSpectra, AnIntenseLineOnALowBackgroundIsNotFittedWithARampCutOffAt
     const fit_gen::FoundPeak* f = fit_gen::nearest(run, 1000.3, 3.0);
     ASSERT_NE(f, nullptr);
     const double bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
-    EXPECT_LT(std::fabs(f->area - 1e7), 0.2 * bound) << f->area;
+    EXPECT_LT(std::fabs(f->area - 1e7), std::sqrt(2.0 * settings.f_min) * bound) << f->area;
     EXPECT_LT(f->chi2r, 0.5);
+  }
+}
+
+TEST(GeneratedSpectra, AnIntenseLineOnAStepWithoutALongTailIsNotFittedWithARamp) {
+  // 1e7 counts on 10 counts/channel with a step and no long tail, fitted with a
+  // step and a long tail under every peak (step mode -4, Hmin 0, as the shipped
+  // configuration has it). A first fit can come to rest with the polynomial a
+  // ramp cut off at zero standing in for most of the step, the long tail at its
+  // shortest decay and the skew at the ends of its ranges; the refit from a
+  // flat polynomial with those shapes kept started from a level between the two
+  // sides of the step and ended far above the minimum (chi2r up to 90). Every
+  // fit now ends within its chi-square limit.
+  std::mt19937_64 rng(4141);
+  fit_gen::SpectrumTruth truth = tailed_singlet(1e7, 10.0);
+  truth.peaks[0].tail = 0.0;
+  fit::FitSettings settings;
+  settings.step_mode = fit::step_mode_every_peak;
+  settings.h_min = 0.0f;
+  for (int t = 0; t < 40; ++t) {
+    SCOPED_TRACE(t);
+    model::Spectrum s;
+    fit_gen::poisson_spectrum(truth, rng, s);
+    const fit_gen::FitRun run = fit_preset_line(s, settings, truth.width);
+    const fit_gen::FoundPeak* f = fit_gen::nearest(run, truth.peaks[0].channel, 3.0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_LE(f->chi2r, f->chi2_limit);
   }
 }
 
