@@ -76,11 +76,7 @@ double env_or(const char* name, double fallback) {
 // A line of the pulls studies: skew A 0.35, B 0.6, a step and a long tail (v 4)
 // of the sizes FIT_STUDY_STEP and FIT_STUDY_TAIL give (0.004 and 0.02).
 fit_gen::TruePeak study_peak(double channel, double area) {
-  fit_gen::TruePeak p;
-  p.channel = channel;
-  p.area = area;
-  p.skew_a = 0.35;
-  p.skew_b = 0.6;
+  fit_gen::TruePeak p = fit_gen::skewed_line(channel, area);
   p.step = env_or("FIT_STUDY_STEP", 0.004);
   p.tail = env_or("FIT_STUDY_TAIL", 0.02);
   p.tail_v = 4.0;
@@ -143,7 +139,8 @@ int pulls(int trials) {
       for (double x : a.v) decade_area[decade].add(x);
       for (double x : q.v) decade_pos[decade].add(x);
       for (double x : cr.v) decade_cr[decade].add(x);
-      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f %3.0f%% | %3d%% %3d%%\n",
+      std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f %3.0f%% | "
+                  "%3d%% %3d%%\n",
                   area, bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(),
                   cr_bound > 0.0 ? err.sd() / cr_bound : 0.0, zero, chi.mean(), found > 0 ? 100.0 * above / found : 0.0,
                   found > 0 ? 100 * with_step / found : 0, found > 0 ? 100 * with_tail / found : 0);

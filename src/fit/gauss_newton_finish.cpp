@@ -68,7 +68,8 @@ bool damped_step(const Packed& a, const Vector& g, const Flags& held, const Flag
   }
   if (!cholesky(l, m)) return false;
   cholesky_solve(l, m, std::span<double>(b.data(), static_cast<std::size_t>(m)));
-  for (int r = 0; r < m; ++r) x[static_cast<std::size_t>(used[static_cast<std::size_t>(r)])] = b[static_cast<std::size_t>(r)];
+  for (int r = 0; r < m; ++r)
+    x[static_cast<std::size_t>(used[static_cast<std::size_t>(r)])] = b[static_cast<std::size_t>(r)];
   return true;
 }
 

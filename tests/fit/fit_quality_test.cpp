@@ -43,22 +43,13 @@ struct Moments {
   }
 };
 
-fit_gen::TruePeak singlet(double channel, double area) {
-  fit_gen::TruePeak p;
-  p.channel = channel;
-  p.area = area;
-  p.skew_a = 0.35;
-  p.skew_b = 0.6;
-  return p;
-}
-
 // A singlet at channel 1000.3 with a step of 0.004 and a long tail of 2 % of
 // its amplitude (v 4) on a flat background, in 1400 channels.
 fit_gen::SpectrumTruth tailed_singlet(double area, double background) {
   fit_gen::SpectrumTruth truth;
   truth.channels = 1400;
   truth.background = background;
-  fit_gen::TruePeak p = singlet(1000.3, area);
+  fit_gen::TruePeak p = fit_gen::skewed_line(1000.3, area);
   p.step = 0.004;
   p.tail = 0.02;
   p.tail_v = 4.0;
@@ -89,7 +80,7 @@ TEST(GeneratedSpectra, AreaAndPositionPullsOfSingletsAreStandardNormal) {
     fit_gen::SpectrumTruth truth;
     truth.channels = 1400;
     truth.background = cell.background;
-    truth.peaks = {singlet(1000.3, cell.area)};
+    truth.peaks = {fit_gen::skewed_line(1000.3, cell.area)};
     Moments area, position, cr;
     for (int t = 0; t < 60; ++t) {
       model::Spectrum s;
@@ -186,14 +177,15 @@ TEST(GeneratedSpectra, AutoStoresNoDeadPeakAndNoZeroUncertainty) {
   truth.slope = -0.02;
   const double areas[] = {300, 5e5, 800, 2e4, 150, 1e6, 3000, 600, 4e4, 1e5};
   for (int k = 0; k < 10; ++k) {
-    fit_gen::TruePeak p = singlet(200.0 + 380.0 * k, areas[k]);
+    fit_gen::TruePeak p = fit_gen::skewed_line(200.0 + 380.0 * k, areas[k]);
     if (p.area >= 1e5) {
       p.step = 0.003;
       p.tail = 0.01;
     }
     truth.peaks.push_back(p);
     if (k % 3 == 1) {  // a weaker neighbour 1.2 FWHM to the right
-      fit_gen::TruePeak q = singlet(p.channel + 1.2 * model::fwhm_at(truth.width, p.channel), 0.3 * p.area);
+      fit_gen::TruePeak q =
+          fit_gen::skewed_line(p.channel + 1.2 * model::fwhm_at(truth.width, p.channel), 0.3 * p.area);
       truth.peaks.push_back(q);
     }
   }

@@ -32,6 +32,15 @@ double peak_amplitude(const TruePeak& p, const model::WidthCalibration& width) {
   return p.area / (true_width(p, width) * shape_factor(p.skew_a, p.skew_b));
 }
 
+TruePeak skewed_line(double channel, double area) {
+  TruePeak p;
+  p.channel = channel;
+  p.area = area;
+  p.skew_a = 0.35;
+  p.skew_b = 0.6;
+  return p;
+}
+
 std::vector<double> expected_counts(const SpectrumTruth& truth) {
   std::vector<double> mu(static_cast<std::size_t>(truth.channels));
   for (int c = 0; c < truth.channels; ++c) mu[static_cast<std::size_t>(c)] = truth.background + truth.slope * c;

@@ -35,6 +35,10 @@ struct SpectrumTruth {
   std::vector<TruePeak> peaks;
 };
 
+// A line of the statistical tests and studies at `channel` with `area`
+// counts: skew A 0.35, B 0.6, no step and no long tail.
+TruePeak skewed_line(double channel, double area);
+
 // Expected counts mu(c) of every channel (no noise).
 std::vector<double> expected_counts(const SpectrumTruth& truth);
 
