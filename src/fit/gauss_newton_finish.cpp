@@ -133,7 +133,8 @@ FinishSummary gauss_newton_finish(FitWorkspace& ws, double tolerance, int max_st
   const double f_start = f;
 
   std::array<Range, max_fit_parameters> range{};
-  for (int k = 0; k < n; ++k) range[static_cast<std::size_t>(k)] = range_of(ws.layout.slot[static_cast<std::size_t>(k)].transform);
+  for (int k = 0; k < n; ++k)
+    range[static_cast<std::size_t>(k)] = range_of(ws.layout.slot[static_cast<std::size_t>(k)].transform);
 
   Packed a{};
   Vector g{}, x{}, p{};
@@ -141,7 +142,7 @@ FinishSummary gauss_newton_finish(FitWorkspace& ws, double tolerance, int max_st
   for (int step = 0; step < max_steps; ++step) {
     physical_normal_equations(ws, q, a, std::span<double>(g.data(), nn));  // f(i) of the last evaluation, at q
     // Held: at an end of its range with the counts pulling it beyond.
-    std::array<bool, max_fit_parameters> held{};
+    Flags held{};
     for (int k = 0; k < n; ++k) {
       const auto kk = static_cast<std::size_t>(k);
       p[kk] = physical_value(ws.layout.slot[kk].transform, q[kk]);

@@ -231,6 +231,15 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
     return r.exit == MinimiseExit::step_back || r.stop == MinimiseStop::iteration_limit ||
            r.stop == MinimiseStop::line_step_limit || r.stop == MinimiseStop::uphill_direction;
   };
+  // A run still short of its minimum (or out of evaluations) is finished with
+  // Gauss-Newton steps on J^T W J, which is exact for this objective where the
+  // secant inverse Hessian is not.
+  const auto finish_if_short = [&] {
+    if (!unfinished(summary) && summary.stop != MinimiseStop::evaluation_limit) return;
+    const FinishSummary finish = gauss_newton_finish(ws, finish_tolerance, finish_steps);
+    summary.evaluations += finish.evaluations;
+    summary.objective = ws.state.objective;
+  };
   const auto run_to_end = [&] {
     while (unfinished(summary) && ws.restarts < max_restarts) {
       ++ws.restarts;
@@ -304,11 +313,7 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
     // Finished before the two are compared: from such a start the secant
     // estimate can fail at once (more line steps than parameters), far above
     // the minimum it is on the way to.
-    if (unfinished(summary) || summary.stop == MinimiseStop::evaluation_limit) {
-      const FinishSummary finish = gauss_newton_finish(ws, finish_tolerance, finish_steps);
-      summary.evaluations += finish.evaluations;
-      summary.objective = ws.state.objective;
-    }
+    finish_if_short();
     if (!(ws.state.objective < kept.objective)) {
       const int iterations = summary.iterations, evaluations = summary.evaluations;
       ws.state = kept;
@@ -321,14 +326,7 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
       ws.state.objective = fit_objective(ws, ws.state.q, g);
     }
   }
-  // A minimisation that its restarts did not finish (or that ran out of
-  // evaluations) is finished with Gauss-Newton steps on J^T W J, which is exact
-  // for this objective where the secant inverse Hessian is not.
-  if (unfinished(summary) || summary.stop == MinimiseStop::evaluation_limit) {
-    const FinishSummary finish = gauss_newton_finish(ws, finish_tolerance, finish_steps);
-    summary.evaluations += finish.evaluations;
-    summary.objective = ws.state.objective;
-  }
+  finish_if_short();
   return summary;
 }
 

@@ -92,10 +92,12 @@ MinimiseLimits minimise_limits(const FitSettings& settings);
 // minimum: the minimiser is then started again from the point it left, with a
 // fresh diagonal inverse Hessian (the start variances expressed in q at that
 // point), at most twice. A result whose background polynomial is below zero at
-// some channel (clamped there, without gradient) is fitted once more from a flat
-// polynomial at the continuum level of the counts; the lower F is kept. A
-// result still short of its minimum after that (or out of evaluations) is
-// finished by gauss_newton_finish.
+// some channel (clamped there, without gradient) is fitted again from a flat
+// polynomial at the continuum level of the counts and, while the clamp stays,
+// a second time with the skew and the long tail back at their starts and the
+// level and step height fitted to the counts; the lowest F is kept. A result
+// still short of its minimum after that (or out of evaluations) is finished by
+// gauss_newton_finish.
 // The summary has the exit and stop of the run kept (the minimiser's, also
 // after a finish) and the iterations and evaluations of all of them.
 MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const ProgressCallback& progress = {});

@@ -286,8 +286,9 @@ void prepare_model(const RegionModel& m, PreparedModel& out) {
     const double w = m.width[static_cast<std::size_t>(k)];
     // Everything below the position follows from W and the shared shape: with
     // a common width (the same bits as the peak before) it is that peak's.
-    if (k > 0 && std::bit_cast<std::uint64_t>(w) == std::bit_cast<std::uint64_t>(out.peak[static_cast<std::size_t>(k - 1)].width)) {
-      p = out.peak[static_cast<std::size_t>(k - 1)];
+    const PreparedModel::Peak* before = k > 0 ? &out.peak[static_cast<std::size_t>(k - 1)] : nullptr;
+    if (before != nullptr && std::bit_cast<std::uint64_t>(w) == std::bit_cast<std::uint64_t>(before->width)) {
+      p = *before;
       p.amplitude = m.amplitude[static_cast<std::size_t>(k)];
       p.position = m.position[static_cast<std::size_t>(k)];
       continue;

@@ -354,15 +354,7 @@ void peak_gradient(const PreparedModel::Peak& pk, const Shape& sh, const PeakRun
   if constexpr (has_step) {
     gh += sh.step * quiet;
     s_step += pk.amplitude * quiet;
-    for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) {
-      const auto ii = static_cast<std::size_t>(i - 1);
-      gh += b.h[ii];
-      gp += b.p[ii];
-      gw += b.w[ii];
-      s_step += b.s1[ii];
-      s_tail += b.s2[ii];
-      sv += b.s3[ii];
-    }
+    for (int i = r.tail_zone.first; i <= r.tail_zone.last; ++i) background(static_cast<std::size_t>(i - 1));
   }
   const Run both = r.peak_part;
   const int before_last = both.empty() ? r.core.last : both.first - 1;

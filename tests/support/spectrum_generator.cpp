@@ -178,17 +178,7 @@ double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::ve
   model = ws.model;
   fit::apply_parameters(ws.layout, ws.state.q, model, map);
   model.channels = ws.channels;
-  const auto unit = [](fit::DerivativeMap::Entry& e) {
-    if (e.index >= 0) e.scale = 1.0;
-  };
-  for (int j = 0; j < fit::max_fit_peaks; ++j) {
-    unit(map.width[static_cast<std::size_t>(j)]);
-    unit(map.amplitude[static_cast<std::size_t>(j)]);
-    unit(map.position[static_cast<std::size_t>(j)]);
-  }
-  for (fit::DerivativeMap::Entry* e : {&map.skew_a, &map.skew_b, &map.step, &map.tail, &map.tail_v, &map.curvature,
-                                       &map.bkg, &map.slope})
-    unit(*e);
+  fit::use_physical_rows(map);
   fit::PreparedModel pm;
   fit::prepare_model(model, pm);
   const auto nn = static_cast<std::size_t>(n);
