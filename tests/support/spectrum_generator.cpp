@@ -1,9 +1,11 @@
 #include "spectrum_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
+#include "fit/fit_statistics.h"
 #include "fit/parameter_start.h"
 #include "fit/least_squares.h"
 #include "fit/log_book.h"
@@ -171,25 +173,16 @@ double cramer_rao_area(const SpectrumTruth& truth, int il, int ir, const std::ve
   start.curvature = like != nullptr && like->curvature;
   if (fit::begin_attempt(ws, settings, start) != fit::StartStatus::ready) return 0.0;
   // Fisher information of Poisson counts at the expected values: J^T diag(1/mu) J
-  // with J = d(mu)/d(physical), inverted by Gauss-Jordan elimination.
+  // with J = d(mu)/d(physical) (the fit's own normal equations, sigma^2 = mu),
+  // inverted by Gauss-Jordan elimination.
   const int n = ws.layout.free_count;
-  fit::RegionModel model;
-  fit::DerivativeMap map;
-  model = ws.model;
-  fit::apply_parameters(ws.layout, ws.state.q, model, map);
-  model.channels = ws.channels;
-  fit::use_physical_rows(map);
-  fit::PreparedModel pm;
-  fit::prepare_model(model, pm);
   const auto nn = static_cast<std::size_t>(n);
+  std::array<double, fit::max_packed_parameters> packed{};
+  fit::physical_normal_equations(ws, ws.state.q, packed);
   std::vector<std::vector<double>> info(nn, std::vector<double>(2 * nn, 0.0));
-  std::vector<double> row(nn), scratch(nn);
-  for (int i = 1; i <= ws.channels; ++i) {
-    (void)fit::evaluate_region_model(pm, i, &map, row, scratch);
-    const double w = 1.0 / (sigma[static_cast<std::size_t>(i - 1)] * sigma[static_cast<std::size_t>(i - 1)]);
-    for (std::size_t r = 0; r < nn; ++r)
-      for (std::size_t q = 0; q < nn; ++q) info[r][q] += w * row[r] * row[q];
-  }
+  for (int r = 0; r < n; ++r)
+    for (int q = 0; q < n; ++q)
+      info[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] = packed[fit::packed_index(r, q)];
   for (std::size_t r = 0; r < nn; ++r) info[r][nn + r] = 1.0;
   for (std::size_t col = 0; col < nn; ++col) {
     std::size_t pivot = col;
