@@ -303,7 +303,7 @@ MinimiseSummary minimise(FitWorkspace& ws, const MinimiseLimits& limits, const P
       fresh_inverse_hessian(ws);
       for (int index : {ws.layout.slope_index, ws.layout.curvature_index}) {
         if (index < 0 || index >= ws.state.n) continue;
-        for (int k = 0; k < ws.state.n; ++k) ws.state.hinv[packed_index(std::max(index, k), std::min(index, k))] = 0.0;
+        for (int k = 0; k < ws.state.n; ++k) ws.state.hinv[packed_index(index, k)] = 0.0;
       }
       add(minimise(objective, ws.state, limits, progress));
     }
