@@ -97,7 +97,7 @@ int pulls(int trials) {
   std::printf("fitted as a region 960..1040 with the peak preset, Try 1; %d trials per cell; cells with\n", trials);
   std::printf("significance >= 3 only. Pull = (fit - truth)/reported uncertainty; CR = reported area\n");
   std::printf("uncertainty / Cramer-Rao bound of the counts (median); err/CR = standard deviation of the\n");
-  std::printf("fitted areas about the truth / that bound.\n\n");
+  std::printf("fitted areas / the median of those bounds.\n\n");
   std::printf("%-10s %-8s %6s %6s | %9s %8s | %9s %8s | %8s %8s | %s\n", "area", "bkg/ch", "signif", "found",
               "area mean", "area sd", "pos mean", "pos sd", "CR ratio", "err/CR", "zero-unc | chi2r >lim | step tail");
   std::map<int, Moments> decade_area, decade_pos, decade_cr;
@@ -111,9 +111,8 @@ int pulls(int trials) {
       truth.peaks = {p};
       const double z = fit_gen::significance(p, truth);
       if (z < 3.0) continue;
-      Moments a, q, cr, chi, err;
+      Moments a, q, cr, chi, err, bounds;
       int found = 0, zero = 0, with_step = 0, with_tail = 0, above = 0;
-      double cr_bound = -1.0;
       for (int t = 0; t < trials; ++t) {
         model::Spectrum s;
         fit_gen::poisson_spectrum(truth, rng, s);
@@ -130,8 +129,11 @@ int pulls(int trials) {
         err.add(f->area - area);
         q.add((f->position - p.channel) / f->position_sigma);
         // The bound for the model the fit chose (curvature, step, long tail).
-        cr_bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
-        if (cr_bound > 0.0) cr.add(f->area_sigma / cr_bound);
+        const double cr_bound = fit_gen::cramer_rao_area(truth, f->region_il, f->region_ir, truth.peaks, 0, f);
+        if (cr_bound > 0.0) {
+          cr.add(f->area_sigma / cr_bound);
+          bounds.add(cr_bound);
+        }
         chi.add(f->chi2r);
         if (f->chi2r > f->chi2_limit) ++above;
       }
@@ -142,7 +144,8 @@ int pulls(int trials) {
       std::printf("%-10.0f %-8.0f %6.1f %5.0f%% | %9.3f %8.3f | %9.3f %8.3f | %8.3f %8.3f | %d | %.2f %3.0f%% | "
                   "%3d%% %3d%%\n",
                   area, bkg, z, 100.0 * found / trials, a.mean(), a.sd(), q.mean(), q.sd(), cr.median(),
-                  cr_bound > 0.0 ? err.sd() / cr_bound : 0.0, zero, chi.mean(), found > 0 ? 100.0 * above / found : 0.0,
+                  bounds.v.empty() ? 0.0 : err.sd() / bounds.median(), zero, chi.mean(),
+                  found > 0 ? 100.0 * above / found : 0.0,
                   found > 0 ? 100 * with_step / found : 0, found > 0 ? 100 * with_tail / found : 0);
     }
   std::printf("\nPer count decade (all backgrounds with significance >= 3):\n");
