@@ -1,7 +1,8 @@
 // FIT_SIMD_CLONES before a function with a loop the compiler vectorises: where
 // the loader can choose between versions of a function (x86-64, ELF), it is
-// also compiled for AVX2, four doubles per instruction, and the version the
-// processor runs is taken. A file that uses it is compiled with
+// also compiled for AVX-512 (x86-64-v4: eight doubles per instruction, masked
+// loop ends, 64-bit integer conversions) and for AVX2 (four doubles), and the
+// version the processor runs is taken. A file that uses it is compiled with
 // -ffp-contract=off (src/CMakeLists.txt), so that no version fuses a multiply
 // and an add: all give the same bits. Defined beforehand (e.g. empty, to
 // build the plain version alone), it is left as it is.
@@ -10,7 +11,7 @@
 #ifndef FIT_SIMD_CLONES
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define FIT_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#define FIT_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 #endif
 #endif
