@@ -1,11 +1,11 @@
 // FIT_SIMD_CLONES before a function with a loop the compiler vectorises: where
 // the loader can choose between versions of a function (x86-64, ELF), it is
-// also compiled for AVX-512 (x86-64-v4: eight doubles per instruction, masked
-// loop ends, 64-bit integer conversions) and for AVX2 (four doubles), and the
-// version the processor runs is taken. A file that uses it is compiled with
-// -ffp-contract=off (src/CMakeLists.txt), so that no version fuses a multiply
-// and an add: all give the same bits. Defined beforehand (e.g. empty, to
-// build the plain version alone), it is left as it is.
+// also compiled for AVX-512 (x86-64-v4, eight doubles per instruction) and for
+// AVX2 (four doubles), and the version the processor runs is taken. A file
+// that uses it is compiled with -ffp-contract=off (src/CMakeLists.txt), so
+// that no version fuses a multiply and an add: all give the same bits.
+// Defined beforehand (e.g. empty, to build the plain version alone), it is
+// left as it is.
 #pragma once
 
 #ifndef FIT_SIMD_CLONES
